@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+namespace vs
+{
+// One bar of display history, 4096 columns, filled by the audio thread and read by the editor's
+// timers. The arrays and scopeWriteColumn are plain stores: a reader may see a column half
+// written and gets it whole on its next pass.
+struct ScopeHistory
+{
+    static constexpr int numColumns = 4096;
+
+    // Published (never reset by prepare).
+    float scopeOutPeak[numColumns] {};
+    float scopeScPeak[numColumns] {};
+    float scopeMinGain[numColumns] {};
+    float scopeRingMax[numColumns] {};
+    std::uint8_t scopeHit[numColumns] {};
+    std::int32_t scopeWriteColumn = 0;
+
+    // Column step state.
+    std::int32_t scopeCounter = 0;
+    float colOutPeak = 0.0f, colScPeak = 0.0f, colMinGain = 1.0f, colRingMax = 0.0f;
+    bool hitLanded = false;        // set by the trigger stage when a countdown reaches 0
+    std::int32_t lastColumn = -1;
+
+    // Per-block values.
+    bool tempoValid = false;
+    double barPhase = 0.0;
+    double barPhaseStep = 0.0;
+    std::int32_t barSamples = 1;
+    float blockMinGain = 1.0f;
+
+    // Inside prepare: the step's own state; the published history stays.
+    void reset() noexcept;
+
+    // Before every block's sample loop. ppq and barStart are only used when tempoValid;
+    // barStart is the host's last bar start, or 0 when the host gives none.
+    void beginBlock (bool tempoIsValid, double ppq, double barStart, double beatsPerBar,
+                     double bpm, double sampleRate) noexcept;
+
+    // Last step of every sample, after the output was written.
+    void columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
+                     float ringNow) noexcept;
+
+    // After the loop (also for a block of 0 samples): 0 dB down to -80 dB.
+    float gainReductionDb() const noexcept;
+
+    // Column of a sample counter within a free-running bar, in 64 bits so long bars at high
+    // rates cannot overflow.
+    static std::int32_t freeRunningColumn (std::int32_t counter, std::int32_t samplesPerBar) noexcept;
+};
+} // namespace vs
