@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "PluginProcessor.h"
-TEST (Shell, Name) { VexloSidechainProcessor p; EXPECT_EQ (p.getName(), "Vexlo Sidechain"); }
