@@ -1,11 +1,243 @@
 #include "PluginProcessor.h"
+#include <algorithm>
+#include <cmath>
+#include "engine/BlockParams.h"
+#include "engine/Latency.h"
+#include "engine/MidiScan.h"
+#include "engine/Transport.h"
 
-// Placeholder until the engine frame lands: audio passes through unchanged.
-void VexloSidechainProcessor::prepareToPlay (double newSampleRate, int)
+namespace
 {
-    sampleRate = newSampleRate;
-    engine.sampleRate = newSampleRate;
-    pushAllCurves();
+// Where one block's audio lives: the main pair is read and written in place.
+struct BlockIO
+{
+    float* main[2] { nullptr, nullptr };
+    int numMainChannels = 0;          // as the host gives it (may exceed 2)
+    const float* sc[2] { nullptr, nullptr };
+    int scChannels = 0;               // 0..2
+    int numSamples = 0;
+};
+
+// Per-block switches and rates of the trigger stages.
+struct TriggerSetup
+{
+    bool useSidechain = false;
+    bool useMidi = false;
+    bool useTempo = false;
+    bool midiHold = false;            // a trigger note held in Sustained mode
+    double ppq = 0.0;
+    double beatsPerSample = 0.0;
+};
+
+BlockIO mapBuses (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer)
+{
+    BlockIO io;
+    io.numSamples = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+
+    const int mainIn = p.getBusCount (true) > 0 ? p.getChannelCountOfBus (true, 0) : 0;
+    const int mainOut = p.getBusCount (false) > 0 ? p.getChannelCountOfBus (false, 0) : 0;
+    io.numMainChannels = std::min ({ mainIn, mainOut, bufferChannels });
+    for (int ch = 0; ch < std::min (io.numMainChannels, 2); ++ch)
+        io.main[ch] = buffer.getWritePointer (ch);
+
+    // The sidechain follows the main input's channels; a disabled bus (the standalone
+    // wrapper's case) or a buffer too short for it leaves the detector without input.
+    if (p.getBusCount (true) >= 2 && p.getBus (true, 1) != nullptr && p.getBus (true, 1)->isEnabled())
+    {
+        const int offset = mainIn;
+        const int available = std::max (0, bufferChannels - offset);
+        io.scChannels = std::min ({ 2, p.getChannelCountOfBus (true, 1), available });
+        for (int ch = 0; ch < io.scChannels; ++ch)
+            io.sc[ch] = buffer.getReadPointer (offset + ch);
+    }
+    return io;
 }
 
-void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+TriggerSetup setUpTriggers (const vs::BlockParams& p, const vs::Transport& t, const BlockIO& io,
+                            int heldNotes, double engineRate)
+{
+    TriggerSetup s;
+    s.useSidechain = (p.source == 0 || p.source == 3) && io.scChannels > 0;
+    s.useMidi = p.source == 1 || p.source == 3;
+    s.useTempo = p.source == 2 && t.isPlaying && t.ppqValid;
+    s.midiHold = s.useMidi && p.detector.detMode == 1 && heldNotes > 0;
+    s.ppq = t.ppq;
+    s.beatsPerSample = t.bpm / 60.0 / engineRate;
+    return s;
+}
+
+void clearSurplusOutputs (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer)
+{
+    const int last = std::min (p.getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = p.getTotalNumInputChannels(); ch < last; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+// Stage a: the mono sidechain sample, before the sidechain gain; bad samples enter as 0.
+inline float sidechainMono (const BlockIO& io, int i) noexcept
+{
+    using vs::DelayLines;
+    if (io.scChannels == 0)
+        return 0.0f;
+    const float a = DelayLines::finiteOrZero (io.sc[0][i]);
+    if (io.scChannels == 1)
+        return a;
+    return DelayLines::finiteOrZero ((a + DelayLines::finiteOrZero (io.sc[1][i])) * 0.5f);
+}
+
+void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const BlockIO& io,
+                    const TriggerSetup& trig, const vs::BlockTables& tables,
+                    const std::vector<int>& noteOnPositions)
+{
+    auto& env = engine.envelope;
+    vs::MidiTriggers midiTriggers { noteOnPositions.data(), noteOnPositions.size(), 0 };
+    const int delaySamples = params.totalDelaySamples();
+    const int writeChannels = std::min (io.numMainChannels, 2);
+
+    for (int i = 0; i < io.numSamples; ++i)
+    {
+        // a: sidechain mono value
+        const float scMono = sidechainMono (io, i);
+
+        // b: sidechain detector
+        bool trigger = false;
+        bool holdActive = false;
+        if (trig.useSidechain)
+            trigger = engine.detector.process (scMono, holdActive);
+
+        // c: MIDI note-ons; a held note holds the curve in Sustained mode
+        if (trig.useMidi)
+        {
+            trigger = midiTriggers.fires (i) || trigger;
+            holdActive = holdActive || trig.midiHold;
+        }
+
+        // d: tempo grid
+        if (trig.useTempo)
+            trigger = engine.tempoGrid.step (trig.ppq + i * trig.beatsPerSample, params.rateBeats, trig.beatsPerSample) || trigger;
+        else
+            engine.tempoGrid.stop();
+
+        // e: trigger start, countdown, hit flags, phase advance, sustained hold
+        env.step (trigger, holdActive, params, engine.display.triggerCount);
+
+        // f: band targets and gains
+        env.updateBands (tables, params);
+
+        // g: delay lines
+        float input[2] { 0.0f, 0.0f };
+        for (int ch = 0; ch < writeChannels; ++ch)
+            input[ch] = io.main[ch][i];
+        const auto delayed = engine.delays.step (delaySamples, input, writeChannels, scMono);
+
+        // h: ring carrier from the delayed sidechain (ring stage, not wired yet)
+
+        // i: per band: split, ring, ducking; sum of the bands
+        float bandSignal[4][2] {};
+        float mixDry[2] { delayed.dry[0], delayed.dry[1] };
+        if (params.multiband)
+        {
+            // Band split (not wired yet) fills bands 1..3 and mixDry; until then the low band
+            // carries the whole signal.
+            bandSignal[1][0] = delayed.dry[0];
+            bandSignal[1][1] = delayed.dry[1];
+        }
+        else
+        {
+            bandSignal[0][0] = delayed.dry[0];
+            bandSignal[0][1] = delayed.dry[1];
+        }
+
+        float processed[2] { 0.0f, 0.0f };
+        for (int b = env.firstBand; b <= env.lastBand; ++b)
+        {
+            if (params.multiband && params.solo != 0 && params.solo != b)
+                continue;
+            float l = bandSignal[b][0];
+            float r = bandSignal[b][1];
+            // ring modulation of band b (ring stage, not wired yet)
+            if (params.duckOn)
+                vs::duckPair (params.stereo, env.bandGains[b], l, r);
+            processed[0] += l;
+            processed[1] += r;
+        }
+
+        // j: bypass fade, mix, output gain, listen, write channels 0 and 1
+        const float bypassMix = engine.output.stepBypass();
+        for (int ch = 0; ch < writeChannels; ++ch)
+            io.main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
+                                                   delayed.scDelayed, bypassMix);
+
+        // k: scope column gathering (scope, not wired yet)
+    }
+}
+} // namespace
+
+void VexloSidechainProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // Hosts have been seen to pass 0 or garbage before a device runs.
+    const double sr = std::isfinite (newSampleRate) && newSampleRate > 0.0
+                          ? std::clamp (newSampleRate, 1000.0, 1536000.0)
+                          : 48000.0;
+    const int maxBlock = std::clamp (maximumExpectedSamplesPerBlock, 0, 1 << 20);
+
+    sampleRate = sr;
+    engine.prepare (sr, maxBlock);
+    pushAllCurves();
+    heldNotes = 0;
+
+    const int latency = vs::takeSnapshot (raw, sr, 120.0).totalDelaySamples();
+    pendingLatency.store (latency);
+    reportedLatency.store (latency);
+    setLatencySamples (latency);
+}
+
+void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;                                             // 1
+    const BlockIO io = mapBuses (*this, buffer);                                     // 2, 3
+
+    const vs::Transport transport = vs::readTransport (getPlayHead());              // 4
+    vs::publishTimeSignature (transport, engine.display);
+
+    noteOnPositions.clear();                                                         // 5
+    vs::scanMidi (midi, heldNotes, noteOnPositions,
+                  [this] (int channel, int note, int velocity) { handleUploadNote (channel, note, velocity); });
+
+    const vs::BlockParams params = vs::takeSnapshot (raw, sampleRate, transport.bpm); // 6
+    curveLengthMs.store (params.lengthMs);
+
+    const int latency = params.totalDelaySamples();                                  // 7
+    if (vs::LatencyReport { pendingLatency, reportedLatency, latencyStableSamples }
+            .update (latency, io.numSamples, sampleRate))
+        setLatencySamples (latency);
+
+    clearSurplusOutputs (*this, buffer);                                             // 8
+
+    engine.detector.updateBlock (params.detector);                                   // 9
+    // 10: crossover coefficients (band split, not wired yet)
+    // 11: ring tone coefficient (ring stage, not wired yet)
+    if (params.smooth != engine.smoothCacheMs)                                       // 12
+    {
+        engine.envelope.setSmoothing (params.smooth, engine.sampleRate);
+        // ring smoother coefficients (ring stage, not wired yet)
+        engine.smoothCacheMs = params.smooth;
+    }
+
+    const TriggerSetup triggers = setUpTriggers (params, transport, io, heldNotes, engine.sampleRate); // 13
+    engine.envelope.beginBlock (params, engine.sampleRate);
+    engine.output.beginBlock (params);
+
+    const vs::BlockTables tables = vs::acquireTables (engine.luts);                 // 14
+    engine.envelope.resetUnusedBands (params.multiband);                             // 15
+
+    vs::publishTransport (transport, engine.display);                               // 16
+    // scope bar phase and ring tone bypass (not wired yet)
+
+    if (io.numSamples > 0 && engine.isPrepared())                                    // 17
+        runSampleLoop (engine, params, io, triggers, tables, noteOnPositions);
+
+    engine.display.playheadPhase.store (engine.envelope.playheadPhase());            // 18
+    engine.display.gainReductionDb.store (engine.envelope.gainReductionDb());
+}

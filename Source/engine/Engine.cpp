@@ -12,4 +12,17 @@ Engine::Engine()
         for (auto& lut : luts[row])
             lut.renderAndPublish (row < 4 ? duck : ring);
 }
+void Engine::prepare (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    delays.prepare (newSampleRate, samplesPerBlock);
+    detector.prepare (newSampleRate);
+    envelope.prepare();
+    output.prepare (newSampleRate);
+    // Crossover states: band split (multiband) hook.
+    // Ring carrier, tone filters and ring smoothers: ring hook.
+    tempoGrid.stop();
+    smoothCacheMs = -1.0f;
+    // Scope column state: scope hook.
+}
 } // namespace vs

@@ -1,5 +1,12 @@
 #pragma once
+#include <cstdint>
 #include "CurveLut.h"
+#include "Detector.h"
+#include "DelayLines.h"
+#include "DisplayValues.h"
+#include "Envelope.h"
+#include "OutputStage.h"
+#include "TempoGrid.h"
 
 namespace vs
 {
@@ -10,5 +17,19 @@ struct Engine
 
     double sampleRate = 48000.0;
     CurveLut luts[8][2];
+
+    Detector detector;
+    TempoGrid tempoGrid;
+    Envelope envelope;
+    float smoothCacheMs = -1.0f;    // "smooth" the smoother coefficients were made for
+    DelayLines delays;
+    OutputStage output;
+
+    // Published for the editor (atomics).
+    DisplayValues display;
+
+    // Resets everything prepareToPlay resets; sizes the detector windows and delay lines.
+    void prepare (double newSampleRate, int samplesPerBlock);
+    bool isPrepared() const noexcept { return ! delays.left.empty() && ! detector.rmsWindow.empty(); }
 };
 } // namespace vs

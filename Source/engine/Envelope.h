@@ -1,0 +1,121 @@
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include "BlockParams.h"
+#include "CurveLut.h"
+#include "Smoother.h"
+
+namespace vs
+{
+// The lookup tables one block plays, claimed once at the block start.
+struct BlockTables
+{
+    const float* duck[4][2] {};   // [band][slot A, B]
+    const float* ring[4] {};      // [band], slot A only
+};
+
+// Claims the twelve tables in row order: rows 0-3 slots A and B, then rows 4-7 slot A.
+BlockTables acquireTables (CurveLut (&luts)[8][2]) noexcept;
+
+// Envelope playback: the trigger countdown, the phase along the curve and one smoothed
+// ducking gain per band.
+struct Envelope
+{
+    Smoother bandSmoothers[4];
+    double phase = 1.0;
+    bool idle = true;
+    float gainsAtTrigger[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float bandTargets[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    int countdown = 0;
+    int lookaheadAtTrigger = 0;
+    bool hitPending = false;
+    bool hitLanded = false;
+
+    // Per block.
+    double phaseIncrement = 0.0;
+    double sustainHoldPhase = 0.0;
+    int firstBand = 0;
+    int lastBand = 0;
+    float blockMinGain = 1.0f;
+
+    // Per sample, for the later stages of the same sample.
+    float bandGains[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float meterGain = 1.0f;
+
+    void prepare() noexcept;
+    // Band smoother coefficients for a "smooth" time in ms.
+    void setSmoothing (float smoothMs, double sampleRate) noexcept;
+    void beginBlock (const BlockParams& p, double sampleRate) noexcept;
+    // Bands not in use sit at gain 1, so a band coming into use starts from 1.
+    void resetUnusedBands (bool multiband) noexcept;
+
+    // Stage e: trigger start, countdown, hit flags, phase advance and sustained hold.
+    void step (bool trigger, bool holdActive, const BlockParams& p, std::atomic<int32_t>& triggerCount) noexcept;
+    // Stage f: band targets, gain smoothing, meter gain and block minimum.
+    void updateBands (const BlockTables& tables, const BlockParams& p) noexcept;
+
+    float playheadPhase() const noexcept { return idle ? 1.0f : (float) phase; }
+    float gainReductionDb() const noexcept;
+};
+
+inline void Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
+                            std::atomic<int32_t>& triggerCount) noexcept
+{
+    if (trigger)
+    {
+        std::copy (bandTargets, bandTargets + 4, gainsAtTrigger);
+        countdown = p.lookaheadSamples + p.preDuckSamples;
+        lookaheadAtTrigger = p.lookaheadSamples;
+        phase = 0.0;
+        idle = false;
+        hitPending = true;
+        triggerCount.fetch_add (1);
+    }
+    else if (countdown > 0)
+    {
+        --countdown;
+    }
+    else if (! idle)
+    {
+        phase = std::min (phase + phaseIncrement, 1.0);
+    }
+
+    if (hitPending && countdown == 0)
+    {
+        hitLanded = true;
+        hitPending = false;
+    }
+
+    if (holdActive && ! idle && countdown == 0)
+        phase = std::min (phase, sustainHoldPhase);
+}
+
+inline void Envelope::updateBands (const BlockTables& tables, const BlockParams& p) noexcept
+{
+    for (int b = firstBand; b <= lastBand; ++b)
+    {
+        float target = 1.0f;
+        if (! idle)
+        {
+            const float vA = readLut (tables.duck[b][0], phase);
+            float v = vA;
+            if (p.morph[b] > 0.0f)
+                v = vA + (readLut (tables.duck[b][1], phase) - vA) * p.morph[b];
+            target = 1.0f - (1.0f - v) * p.depth[b];
+
+            // Lookahead: ramp from the gain at the trigger to the curve's start.
+            if (countdown > p.preDuckSamples && lookaheadAtTrigger > 0)
+            {
+                const float w = std::max (0.0f, 1.0f - (float) (countdown - p.preDuckSamples) / (float) lookaheadAtTrigger);
+                target = gainsAtTrigger[b] + (target - gainsAtTrigger[b]) * w;
+            }
+        }
+        bandTargets[b] = target;
+        bandGains[b] = bandSmoothers[b].step (target);
+    }
+
+    meterGain = p.multiband ? std::min (std::min (bandGains[1], bandGains[2]), bandGains[3]) : bandGains[0];
+    blockMinGain = p.duckOn ? std::min (blockMinGain, meterGain) : 1.0f;
+}
+} // namespace vs
