@@ -1,5 +1,117 @@
 #include "PluginProcessor.h"
+#include <cmath>
+#include <tuple>
 
-// Placeholder until state save and restore land.
-void VexloSidechainProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VexloSidechainProcessor::setStateInformation (const void*, int) {}
+namespace
+{
+juce::Identifier curveKey (int row, int slot)
+{
+    return "b" + juce::String (row) + "s" + juce::String (slot);
+}
+
+// A state may carry "nan" or "inf" texts; the framework would pass them on as values.
+bool isFiniteNumber (const juce::var& v)
+{
+    return std::isfinite ((double) v);
+}
+
+// Non-finite parameter values become the parameter's default.
+void mendParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM") || ! child.hasProperty ("value"))
+            continue;
+        if (isFiniteNumber (child.getProperty ("value")))
+            continue;
+
+        if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+        else
+            child.removeProperty ("value", nullptr);
+    }
+}
+
+// Non-finite view numbers are dropped, so every reader takes its default for them.
+void mendViewSettings (juce::ValueTree& tree)
+{
+    auto ui = tree.getChildWithName ("UI");
+    if (! ui.isValid())
+        return;
+
+    for (int i = ui.getNumProperties(); --i >= 0;)
+    {
+        const auto name = ui.getPropertyName (i);
+        if (! isFiniteNumber (ui.getProperty (name)))
+            ui.removeProperty (name, nullptr);
+    }
+}
+} // namespace
+
+void VexloSidechainProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    auto curvesTree = state.getOrCreateChildWithName ("CURVES", nullptr);
+
+    const std::lock_guard<std::mutex> lock (curveLock);
+    for (int row = 0; row < 8; ++row)
+        for (int slot = 0; slot < 2; ++slot)
+            curvesTree.setProperty (curveKey (row, slot),
+                                    juce::String (curves[(size_t) row][(size_t) slot].toString()), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    // A block cut short still says how long its text was; the framework would parse the rest.
+    const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength > (juce::uint32) sizeInBytes - 8)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid() || ! tree.hasType (apvts.state.getType()))
+        return;
+
+    const auto curvesTree = tree.getChildWithName ("CURVES");
+    if (curvesTree.isValid())
+    {
+        std::vector<std::tuple<int, int, vs::Curve>> restored;
+        for (int row = 0; row < 8; ++row)
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                const auto text = curvesTree.getProperty (curveKey (row, slot)).toString();
+                if (text.isNotEmpty())
+                    restored.emplace_back (row, slot, vs::Curve::fromString (text.toStdString()));
+            }
+
+        const std::lock_guard<std::mutex> lock (curveLock);
+        for (auto& [row, slot, curve] : restored)
+            curves[(size_t) row][(size_t) slot] = std::move (curve);
+    }
+
+    mendParameterValues (tree, apvts);
+    mendViewSettings (tree);
+    apvts.replaceState (tree);
+    pushAllCurves();
+
+    if (sampleRate > 0.0)
+    {
+        const auto latency = (int) (std::lround (raw.lookahead->load() * 0.001 * sampleRate)
+                                    + std::lround (raw.preDuck->load() * 0.001 * sampleRate));
+        pendingLatency = latency;
+        reportedLatency = latency;
+        setLatencySamples (latency);
+    }
+
+    auto ui = apvts.state.getOrCreateChildWithName ("UI", nullptr);
+    ui.setProperty ("curvesVersion", (int) ui.getProperty ("curvesVersion", 0) + 1, nullptr);
+}
