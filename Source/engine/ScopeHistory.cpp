@@ -11,7 +11,6 @@ void ScopeHistory::reset() noexcept
     colScPeak = 0.0f;
     colMinGain = 1.0f;
     colRingMax = 0.0f;
-    hitLanded = false;
     lastColumn = -1;
 }
 
@@ -20,7 +19,6 @@ void ScopeHistory::beginBlock (bool tempoIsValid, double ppq, double barStart, d
 {
     const double bpb = beatsPerBar >= 0.25 ? beatsPerBar : 0.25;
     tempoValid = tempoIsValid;
-    blockMinGain = 1.0f;
 
     barPhaseStep = sampleRate > 0.0 ? bpm / 60.0 / sampleRate / bpb : 0.0;
     if (! std::isfinite (barPhaseStep))
@@ -55,7 +53,7 @@ std::int32_t ScopeHistory::freeRunningColumn (std::int32_t counter, std::int32_t
 }
 
 void ScopeHistory::columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
-                               float ringNow) noexcept
+                               float ringNow, bool& hitLanded) noexcept
 {
     std::int32_t column;
     if (tempoValid)
@@ -98,16 +96,5 @@ void ScopeHistory::columnStep (float outSample, float scDelayed, float meterGain
     if (scAbs > colScPeak) colScPeak = scAbs;
     if (gain < colMinGain) colMinGain = gain;
     if (ringNow > colRingMax) colRingMax = ringNow;
-
-    if (! duckOn)
-        blockMinGain = 1.0f;
-    else if (meterGain < blockMinGain)
-        blockMinGain = meterGain;
-}
-
-float ScopeHistory::gainReductionDb() const noexcept
-{
-    const float g = blockMinGain > 0.0001f ? blockMinGain : 0.0001f;
-    return 20.0f * std::log10 (g);
 }
 } // namespace vs

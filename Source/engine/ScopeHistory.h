@@ -21,7 +21,6 @@ struct ScopeHistory
     // Column step state.
     std::int32_t scopeCounter = 0;
     float colOutPeak = 0.0f, colScPeak = 0.0f, colMinGain = 1.0f, colRingMax = 0.0f;
-    bool hitLanded = false;        // set by the trigger stage when a countdown reaches 0
     std::int32_t lastColumn = -1;
 
     // Per-block values.
@@ -29,9 +28,9 @@ struct ScopeHistory
     double barPhase = 0.0;
     double barPhaseStep = 0.0;
     std::int32_t barSamples = 1;
-    float blockMinGain = 1.0f;
 
-    // Inside prepare: the step's own state; the published history stays.
+    // Inside prepare: the step's own state (the hit flag is reset with the envelope); the
+    // published history stays.
     void reset() noexcept;
 
     // Before every block's sample loop. ppq and barStart are only used when tempoValid;
@@ -39,12 +38,10 @@ struct ScopeHistory
     void beginBlock (bool tempoIsValid, double ppq, double barStart, double beatsPerBar,
                      double bpm, double sampleRate) noexcept;
 
-    // Last step of every sample, after the output was written.
+    // Last step of every sample, after the output was written. hitLanded is the envelope's
+    // flag (a countdown reached 0 since the last stored column); storing a column clears it.
     void columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
-                     float ringNow) noexcept;
-
-    // After the loop (also for a block of 0 samples): 0 dB down to -80 dB.
-    float gainReductionDb() const noexcept;
+                     float ringNow, bool& hitLanded) noexcept;
 
     // Column of a sample counter within a free-running bar, in 64 bits so long bars at high
     // rates cannot overflow.

@@ -10,6 +10,7 @@ namespace
 struct ScopeFixture : ::testing::Test
 {
     std::unique_ptr<vs::ScopeHistory> scope = std::make_unique<vs::ScopeHistory>();
+    bool hitLanded = false;
 
     void freeRunning (double bpm, double beatsPerBar, double rate)
     {
@@ -19,7 +20,7 @@ struct ScopeFixture : ::testing::Test
     void steps (int n, float out = 0.0f, float sc = 0.0f, float gain = 1.0f, bool duckOn = true, float ring = 0.0f)
     {
         for (int i = 0; i < n; ++i)
-            scope->columnStep (out, sc, gain, duckOn, ring);
+            scope->columnStep (out, sc, gain, duckOn, ring, hitLanded);
     }
 };
 } // namespace
@@ -106,7 +107,8 @@ TEST_P (ScopeBarPhaseTest, FirstColumnFollowsTheHostPosition)
     auto scope = std::make_unique<vs::ScopeHistory>();
     scope->beginBlock (true, c.ppq, c.barStart, c.beatsPerBar, 120.0, 48000.0);
     const int counter = scope->scopeCounter;
-    scope->columnStep (0.0f, 0.0f, 1.0f, true, 0.0f);
+    bool hit = false;
+    scope->columnStep (0.0f, 0.0f, 1.0f, true, 0.0f, hit);
     EXPECT_EQ (scope->lastColumn, c.firstColumn);
     EXPECT_EQ (scope->scopeCounter, counter); // the free-running counter stands still
 }
@@ -132,8 +134,8 @@ TEST_F (ScopeFixture, BarPhaseAdvancesOneBarPerBarLength)
 TEST_F (ScopeFixture, CompletedColumnHoldsItsPeaksGainAndRing)
 {
     freeRunning (120.0, 4.0, 48000.0);
-    scope->columnStep (-0.7f, 0.2f, 0.9f, true, 0.1f);
-    scope->columnStep (0.3f, -0.6f, 0.4f, true, 0.5f);
+    steps (1, -0.7f, 0.2f, 0.9f, true, 0.1f);
+    steps (1, 0.3f, -0.6f, 0.4f, true, 0.5f);
     steps (22, 0.0f, 0.0f, 1.0f, true, 0.0f);
     ASSERT_EQ (scope->lastColumn, 0);
     steps (1, 0.05f, 0.0f, 0.8f, false, 0.2f); // column 1, ducking off: gain 1 recorded
@@ -155,10 +157,10 @@ TEST_F (ScopeFixture, HitOnAColumnBoundaryIsMarkedOnThePreviousColumn)
 {
     freeRunning (120.0, 4.0, 48000.0);
     steps (24); // column 0 complete up to its last sample
-    scope->hitLanded = true; // heard on the sample that starts column 1
+    hitLanded = true; // heard on the sample that starts column 1
     steps (1);
     EXPECT_EQ (scope->scopeHit[0], 1);
-    EXPECT_FALSE (scope->hitLanded);
+    EXPECT_FALSE (hitLanded);
 
     steps (24); // column 1 stored without a hit
     EXPECT_EQ (scope->scopeWriteColumn, 1);
@@ -194,40 +196,6 @@ TEST_F (ScopeFixture, FirstSampleAfterResetOnlySetsTheColumn)
     EXPECT_EQ (scope->scopeWriteColumn, written);
 }
 
-struct ReductionCase
-{
-    const char* name;
-    float meterGain;
-    bool duckOn;
-    int samples;
-    float expectedDb;
-};
-
-void PrintTo (const ReductionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ScopeGainReductionTest : public ::testing::TestWithParam<ReductionCase> {};
-
-TEST_P (ScopeGainReductionTest, BlockMinimumGivesTheReduction)
-{
-    const auto& c = GetParam();
-    auto scope = std::make_unique<vs::ScopeHistory>();
-    scope->blockMinGain = 0.01f; // a previous block's minimum
-    scope->beginBlock (false, 0.0, 0.0, 4.0, 120.0, 48000.0);
-    for (int i = 0; i < c.samples; ++i)
-        scope->columnStep (0.0f, 0.0f, c.meterGain, c.duckOn, 0.0f);
-    EXPECT_NEAR (scope->gainReductionDb(), c.expectedDb, 1e-4);
-}
-
-INSTANTIATE_TEST_SUITE_P (Scope, ScopeGainReductionTest, ::testing::Values (
-    ReductionCase { "gain0", 0.0f, true, 64, -80.0f },
-    ReductionCase { "half", 0.5f, true, 64, -6.0206f },
-    ReductionCase { "duckingOff", 0.0f, false, 64, 0.0f },
-    ReductionCase { "emptyBlock", 0.0f, true, 0, 0.0f },
-    ReductionCase { "nanGain", std::numeric_limits<float>::quiet_NaN(), true, 4, 0.0f }));
-
 TEST_F (ScopeFixture, EmptyBlockLeavesTheHistoryAlone)
 {
     freeRunning (120.0, 4.0, 48000.0);
@@ -237,5 +205,19 @@ TEST_F (ScopeFixture, EmptyBlockLeavesTheHistoryAlone)
     freeRunning (120.0, 4.0, 48000.0);
     EXPECT_EQ (scope->scopeCounter, counter);
     EXPECT_EQ (scope->lastColumn, column);
-    EXPECT_EQ (scope->gainReductionDb(), 0.0f);
+}
+
+TEST_F (ScopeFixture, FullDuckingStoresGainZeroAndDuckingOffStoresOne)
+{
+    freeRunning (120.0, 4.0, 48000.0);
+    steps (24, 0.0f, 0.0f, 0.0f, true);
+    steps (24, 0.0f, 0.0f, 0.0f, false);
+    steps (1);
+    EXPECT_EQ (scope->scopeMinGain[0], 0.0f);
+    EXPECT_EQ (scope->scopeMinGain[1], 1.0f);
+
+    // A NaN gain never replaces the accumulator.
+    steps (24, 0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), true);
+    steps (1);
+    EXPECT_EQ (scope->scopeMinGain[2], 1.0f);
 }
