@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include "support/ProcessorDriver.h"
+
+// Every heap allocation of the process passes here; the test counts those made while armed.
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void* countedAlloc (std::size_t size)
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return countedAlloc (size); }
+void* operator new[] (std::size_t size) { return countedAlloc (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAlloc (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return countedAlloc (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (EngineAllocation, ProcessBlockNeverAllocates)
+{
+    vstest::ProcessorDriver d (48000.0, 256);
+    d.playHead.reportsPosition = true;
+    d.playHead.play (128.0, 0.0);
+
+    // Everything the loop needs is made before counting starts.
+    juce::AudioBuffer<float> buffer (4, 256);
+    juce::MidiBuffer midi;
+    for (int k = 0; k < 300; ++k)
+        midi.addEvent (juce::MidiMessage::noteOn (1 + k % 16, k % 128, (juce::uint8) (1 + k % 127)), k % 256);
+    midi.addEvent (juce::MidiMessage::noteOff (2, 60), 100);
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 200);
+    juce::MidiBuffer empty;
+    auto& p = *d.proc;
+
+    // The counter itself must see an allocation, or a zero below proves nothing.
+    counting = true;
+    delete new int (1);
+    counting = false;
+    ASSERT_EQ (allocations.exchange (0), 1);
+
+    counting = true;
+    long blocks = 0;
+    for (int source = 0; source < 4; ++source)
+        for (int detMode = 0; detMode < 2; ++detMode)
+            for (int stereo = 0; stereo < 3; ++stereo)
+                for (int variant = 0; variant < 8; ++variant)
+                {
+                    d.setRaw ("source", (float) source);
+                    d.setRaw ("detMode", (float) detMode);
+                    d.setRaw ("stereo", (float) stereo);
+                    d.setRaw ("multiband", (float) (variant & 1));
+                    d.setRaw ("ringOn", (float) ((variant >> 1) & 1));
+                    d.setRaw ("listen", (float) (variant == 4));
+                    d.setRaw ("bypass", (float) (variant == 6));
+                    d.setRaw ("lenMode", (float) (variant % 5));
+                    d.setRaw ("morph0", variant * 10.0f);
+                    d.setRaw ("solo", (float) (variant % 4));
+                    d.setRaw ("lookahead", (float) variant);   // moves the delay and the latency report
+                    d.setRaw ("ringTone", variant > 3 ? 1000.0f : 20000.0f);
+                    for (int k = 0; k < 40; ++k)
+                    {
+                        for (int ch = 0; ch < 4; ++ch)
+                            for (int i = 0; i < 256; ++i)
+                                buffer.setSample (ch, i, ((i * 7 + ch + k) % 50) * 0.02f - 0.5f);
+                        p.processBlock (buffer, k % 3 == 0 ? midi : empty);
+                        d.playHead.advance (256, 48000.0);
+                        ++blocks;
+                    }
+                }
+    counting = false;
+
+    EXPECT_GT (blocks, 7000);
+    EXPECT_EQ (allocations.load(), 0);
+}
