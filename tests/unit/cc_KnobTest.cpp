@@ -1,6 +1,6 @@
 #include "cc_TestSupport.h"
 
-using cctest::SkinTest;
+using cctest::CcSkin;
 
 namespace
 {
@@ -43,7 +43,7 @@ TEST (CcKnob, SliderSetUp)
     EXPECT_TRUE (knob.slider.isVisible());
 }
 
-class KnobPaint : public SkinTest
+class CcKnobPaint : public CcSkin
 {
 protected:
     cc::RuvadOzidLookAndFeel lf;
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F (KnobPaint, TextFadesWhenDisabled)
+TEST_F (CcKnobPaint, TextFadesWhenDisabled)
 {
     const juce::Rectangle<int> labelStrip (0, 0, 80, 22), valueStrip (0, 83, 80, 17);
     const auto on = paintKnob (true, true), off = paintKnob (false, true), parentOff = paintKnob (true, false);
@@ -90,7 +90,7 @@ TEST_F (KnobPaint, TextFadesWhenDisabled)
     }
 }
 
-TEST_F (KnobPaint, InlineFormPutsValueRightOfTheKnob)
+TEST_F (CcKnobPaint, InlineFormPutsValueRightOfTheKnob)
 {
     const auto img = paintKnob (true, true, true);
     // Label in 0..60, knob square 60..90, gap to 94, value from 94.

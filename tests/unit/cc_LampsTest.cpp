@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 
-using cctest::SkinTest;
+using cctest::CcSkin;
 
 namespace
 {
@@ -106,7 +106,7 @@ TEST (CcLamps, PhotographsFitTheLensRule)
     }
 }
 
-class LedTest : public SkinTest
+class CcLed : public CcSkin
 {
 protected:
     juce::Image led (float level)
@@ -115,7 +115,7 @@ protected:
     }
 };
 
-TEST_F (LedTest, LevelControlsGlowAndLens)
+TEST_F (CcLed, LevelControlsGlowAndLens)
 {
     const auto off = led (0.0f), faint = led (0.015f), full = led (1.0f);
     // Outer glow reaches beyond the socket only above level 0.02.
@@ -133,7 +133,7 @@ TEST_F (LedTest, LevelControlsGlowAndLens)
     EXPECT_TRUE (cctest::sameImage (led (3.0f), full));
 }
 
-TEST_F (SkinTest, KnobCapsPerSkin)
+TEST_F (CcSkin, KnobCapsPerSkin)
 {
     const auto& cap = cc::knobCapImage();
     EXPECT_EQ (&cap, &cc::knobCapImage());

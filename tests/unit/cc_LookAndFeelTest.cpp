@@ -1,10 +1,10 @@
 #include "cc_TestSupport.h"
 
-using cctest::SkinTest;
+using cctest::CcSkin;
 
 namespace
 {
-class LookAndFeelTest : public SkinTest
+class CcLookAndFeel : public CcSkin
 {
 protected:
     cc::RuvadOzidLookAndFeel lf;
@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F (LookAndFeelTest, TypefaceForFontFollowsTheWordBold)
+TEST_F (CcLookAndFeel, TypefaceForFontFollowsTheWordBold)
 {
     const std::pair<const char*, bool> styles[] = { { "Bold", true }, { "bold", true }, { "Bold Italic", true },
                                                     { "Italic Bold", true }, { "Semibold", false },
@@ -36,7 +36,7 @@ TEST_F (LookAndFeelTest, TypefaceForFontFollowsTheWordBold)
     EXPECT_NE (fallback.get(), cc::typefaceBold().get());
 }
 
-TEST_F (LookAndFeelTest, ButtonAndMenuFonts)
+TEST_F (CcLookAndFeel, ButtonAndMenuFonts)
 {
     juce::TextButton b;
     const std::pair<int, float> sizes[] = { { 32, 15.0f }, { 24, 13.2f }, { 10, 5.5f } };
@@ -52,7 +52,7 @@ TEST_F (LookAndFeelTest, ButtonAndMenuFonts)
     EXPECT_FLOAT_EQ (lf.getPopupMenuFont().getHeight(), 14.0f);
 }
 
-TEST_F (LookAndFeelTest, ComboBoxTextPosition)
+TEST_F (CcLookAndFeel, ComboBoxTextPosition)
 {
     juce::ComboBox box;
     juce::Label label;
@@ -63,7 +63,7 @@ TEST_F (LookAndFeelTest, ComboBoxTextPosition)
     EXPECT_EQ (label.getFont().getTypefacePtr().get(), cc::typefaceMedium().get());
 }
 
-TEST_F (LookAndFeelTest, SkinColoursFollowThePalette)
+TEST_F (CcLookAndFeel, SkinColoursFollowThePalette)
 {
     EXPECT_EQ (lf.findColour (juce::PopupMenu::backgroundColourId), cc::panel);
     EXPECT_EQ (lf.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0x4cb08cffu);
@@ -78,16 +78,15 @@ TEST_F (LookAndFeelTest, SkinColoursFollowThePalette)
     EXPECT_EQ (lf.findColour (juce::TooltipWindow::backgroundColourId).getARGB(), 0xff121518u);
 }
 
-TEST_F (LookAndFeelTest, SharedHolderInstallsOneDefault)
+TEST_F (CcLookAndFeel, SharedHolderInstallsOneDefault)
 {
-    auto* builtIn = &juce::LookAndFeel::getDefaultLookAndFeel();
     {
         juce::SharedResourcePointer<cc::DefaultLookAndFeelHolder> first;
         juce::SharedResourcePointer<cc::DefaultLookAndFeelHolder> second;
         EXPECT_EQ (&first->lookAndFeel, &second->lookAndFeel);
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first->lookAndFeel);
     }
-    EXPECT_NE (dynamic_cast<cc::RuvadOzidLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), builtIn == nullptr ? nullptr : &lf);
+    // The last holder gone, the framework's own default is back.
     EXPECT_EQ (dynamic_cast<cc::RuvadOzidLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
@@ -127,7 +126,7 @@ juce::Image renderButton (cc::RuvadOzidLookAndFeel& lf, const ButtonSetup& s, bo
 
 bool reddish (juce::Colour p) { return p.getRed() > 120 && p.getRed() > p.getGreen() + 50 && p.getRed() > p.getBlue() + 40; }
 
-TEST_F (LookAndFeelTest, ToggleKeyShowsLampInItsColour)
+TEST_F (CcLookAndFeel, ToggleKeyShowsLampInItsColour)
 {
     const auto on = renderButton (lf, { true, true, true, cc::layerC });
     const auto dim = renderButton (lf, { true, true, false, cc::layerC });
@@ -148,7 +147,7 @@ TEST_F (LookAndFeelTest, ToggleKeyShowsLampInItsColour)
     EXPECT_EQ (tiny.getWidth(), 3);
 }
 
-TEST_F (LookAndFeelTest, RadioKeyLightsItsBody)
+TEST_F (CcLookAndFeel, RadioKeyLightsItsBody)
 {
     const auto lit = renderButton (lf, { false, true, true, cc::neon });
     const auto pink = renderButton (lf, { false, true, true, cc::neon, true });
@@ -164,7 +163,7 @@ TEST_F (LookAndFeelTest, RadioKeyLightsItsBody)
     EXPECT_TRUE (cctest::near (lit.getPixelAt (14, 14), blue, 20));
 }
 
-TEST_F (LookAndFeelTest, PressedKeyDropsItsShadowAndSinks)
+TEST_F (CcLookAndFeel, PressedKeyDropsItsShadowAndSinks)
 {
     const auto up = renderButton (lf, { false, false, true, cc::neon });
     const auto down = renderButton (lf, { false, false, true, cc::neon }, true);
@@ -176,7 +175,7 @@ TEST_F (LookAndFeelTest, PressedKeyDropsItsShadowAndSinks)
     EXPECT_LT (down.getPixelAt (45, 2).getAlpha(), 0x10);
 }
 
-TEST_F (LookAndFeelTest, CaldraKeyGlowsWhenOn)
+TEST_F (CcLookAndFeel, CaldraKeyGlowsWhenOn)
 {
     cc::setSkin (cc::Skin::caldra);
     const auto on = renderButton (lf, { true, true, true, cc::layerC });
@@ -199,7 +198,7 @@ juce::Image renderCombo (cc::RuvadOzidLookAndFeel& lf, bool enabled)
     return cctest::draw (124, 28, [&] (juce::Graphics& g) { lf.drawComboBox (g, 124, 28, false, 0, 0, 0, 0, box); });
 }
 
-TEST_F (LookAndFeelTest, ComboBoxArrowPointsDownAtItsTip)
+TEST_F (CcLookAndFeel, ComboBoxArrowPointsDownAtItsTip)
 {
     for (bool enabled : { true, false })
     {
@@ -221,7 +220,7 @@ TEST_F (LookAndFeelTest, ComboBoxArrowPointsDownAtItsTip)
     EXPECT_LT (caldra.getPixelAt (30, 16).getBrightness(), 0.15f);
 }
 
-TEST_F (LookAndFeelTest, MenuItemsMarkTheTickedOne)
+TEST_F (CcLookAndFeel, MenuItemsMarkTheTickedOne)
 {
     const auto item = [&] (bool separator, bool active, bool highlighted, bool ticked)
     {
@@ -259,7 +258,7 @@ juce::Image renderKnob (cc::RuvadOzidLookAndFeel& lf, double lo, double hi, doub
     });
 }
 
-TEST_F (LookAndFeelTest, ValueArcStartsAtTheOrigin)
+TEST_F (CcLookAndFeel, ValueArcStartsAtTheOrigin)
 {
     // The arc's rounded ends reach a little past the top centre, hence the margin.
     const auto left = juce::Rectangle<int> (0, 0, 37, 80), right = juce::Rectangle<int> (43, 0, 37, 80);
@@ -279,7 +278,7 @@ TEST_F (LookAndFeelTest, ValueArcStartsAtTheOrigin)
     EXPECT_EQ (cctest::countNear (renderKnob (lf, 0, 100, 100, false), cc::amber, 30), 0);
 }
 
-TEST_F (LookAndFeelTest, KnobColourOfTheOtherSkinIsMapped)
+TEST_F (CcLookAndFeel, KnobColourOfTheOtherSkinIsMapped)
 {
     cc::setSkin (cc::Skin::caldra);
     const auto caldraAmber = cc::amber;
@@ -288,7 +287,7 @@ TEST_F (LookAndFeelTest, KnobColourOfTheOtherSkinIsMapped)
     EXPECT_GT (cctest::countNear (renderKnob (lf, 0, 100, 100, true, caldraAmber), cc::amber, 30), 50);
 }
 
-TEST_F (LookAndFeelTest, CaldraKnobLightsDotsFromTheOrigin)
+TEST_F (CcLookAndFeel, CaldraKnobLightsDotsFromTheOrigin)
 {
     cc::setSkin (cc::Skin::caldra);
     // r = 38: 21 dots on a ring of radius 35.29; the first sits at the start angle (216 degrees),
@@ -306,7 +305,7 @@ TEST_F (LookAndFeelTest, CaldraKnobLightsDotsFromTheOrigin)
     EXPECT_TRUE (cctest::near (half.getPixelAt (last.x, last.y), dark, 3));
 }
 
-TEST_F (LookAndFeelTest, ResizeCornerAlphaFollowsTheMouse)
+TEST_F (CcLookAndFeel, ResizeCornerAlphaFollowsTheMouse)
 {
     const std::tuple<bool, bool, int> cases[] = { { false, false, 0x73 }, { true, false, 0xd9 }, { false, true, 0xff } };
     for (const auto& [over, dragging, expected] : cases)

@@ -1,6 +1,6 @@
 #include "cc_TestSupport.h"
 
-using cctest::SkinTest;
+using cctest::CcSkin;
 
 namespace
 {
@@ -10,18 +10,18 @@ struct SkinnedCase
     juce::uint32 in, out;
 };
 
-class Skinned : public SkinTest, public ::testing::WithParamInterface<SkinnedCase>
+class CcSkinned : public CcSkin, public ::testing::WithParamInterface<SkinnedCase>
 {
 };
 
-TEST_P (Skinned, MapsColumnToCurrentSkinKeepingAlpha)
+TEST_P (CcSkinned, MapsColumnToCurrentSkinKeepingAlpha)
 {
     const auto& c = GetParam();
     cc::setSkin (c.current);
     EXPECT_EQ (cc::skinned (juce::Colour (c.in)).getARGB(), c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, Skinned, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Cases, CcSkinned, ::testing::Values (
     SkinnedCase { cc::Skin::caldra, 0x80ff7be3, 0x80ff8a24 },    // vexlo at alpha 80
     SkinnedCase { cc::Skin::sidechain, 0xff4dff7a, 0xff5fd6ff }, // caldra neon back to ours
     SkinnedCase { cc::Skin::caldra, 0xff060912, 0xff0c0e10 },    // column 0, no palette colour
@@ -29,9 +29,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, Skinned, ::testing::Values (
     SkinnedCase { cc::Skin::caldra, 0xff121618, 0xff121618 },    // fixed plate, near caldra panel
     SkinnedCase { cc::Skin::caldra, 0x12345678, 0x12345678 },    // foreign colour, alpha kept
     SkinnedCase { cc::Skin::sidechain, 0xffffb63b, 0xffffb63b },
-    SkinnedCase { cc::Skin::caldra, 0x00ffb63b, 0x00ffc93c }));  // alpha 0 stays 0
+    SkinnedCase { cc::Skin::caldra, 0x00ffb63b, 0x00ffc93c }),   // alpha 0 stays 0
+    [] (const ::testing::TestParamInfo<SkinnedCase>& p)
+    { return "c" + std::to_string (p.index) + (p.param.current == cc::Skin::caldra ? "_caldra" : "_sidechain"); });
 
-TEST_F (SkinTest, SetSkinSwitchesSkinnableColoursOnlyAndRestores)
+TEST_F (CcSkin, SetSkinSwitchesSkinnableColoursOnlyAndRestores)
 {
     const juce::Colour* skinnable[] = { &cc::panel, &cc::panelEdge, &cc::glass, &cc::crt, &cc::outside, &cc::text,
                                         &cc::dim, &cc::osdGreen, &cc::neon, &cc::accent, &cc::layerA, &cc::layerB,
@@ -65,13 +67,13 @@ TEST_F (SkinTest, SetSkinSwitchesSkinnableColoursOnlyAndRestores)
     EXPECT_EQ (cc::neon.getARGB(), 0xff5fd6ffu);
 }
 
-TEST_F (SkinTest, CaseBoltStartValues)
+TEST_F (CcSkin, CaseBoltStartValues)
 {
     EXPECT_FLOAT_EQ (cc::caseBoltClearance, 29.0f);
     EXPECT_TRUE (cc::caseBolts.empty());
 }
 
-TEST_F (SkinTest, RowColourFollowsSkin)
+TEST_F (CcSkin, RowColourFollowsSkin)
 {
     const std::pair<int, juce::Colour*> rows[] = { { 0, &cc::neon }, { 1, &cc::layerC }, { 2, &cc::amber },
                                                    { 3, &cc::layerA }, { 4, &cc::vexlo }, { 7, &cc::vexlo },
@@ -85,7 +87,7 @@ TEST_F (SkinTest, RowColourFollowsSkin)
     EXPECT_EQ (cc::rowColour (1).getARGB(), 0xffff5a36u);
 }
 
-TEST_F (SkinTest, UseSkinOfReadsTopLevelProperty)
+TEST_F (CcSkin, UseSkinOfReadsTopLevelProperty)
 {
     cc::RuvadOzidLookAndFeel lf;
     juce::Component top, child;

@@ -1,6 +1,6 @@
 #include "cc_TestSupport.h"
 
-using cctest::SkinTest;
+using cctest::CcSkin;
 
 namespace
 {
@@ -22,7 +22,7 @@ TEST (CcValueTag, BoxGeometry)
     EXPECT_FLOAT_EQ (narrow.box.getWidth(), 94.0f);
 }
 
-TEST_F (SkinTest, ValueTagRimFollowsTheCurrentSkin)
+TEST_F (CcSkin, ValueTagRimFollowsTheCurrentSkin)
 {
     cc::setSkin (cc::Skin::caldra);
     const auto caldraNeon = cc::neon;
@@ -32,7 +32,7 @@ TEST_F (SkinTest, ValueTagRimFollowsTheCurrentSkin)
     EXPECT_EQ (cctest::countNear (img, caldraNeon, 40), 0);
 }
 
-TEST_F (SkinTest, SectionTitleIsUpperCase)
+TEST_F (CcSkin, SectionTitleIsUpperCase)
 {
     const auto title = [] (const juce::String& s)
     { return cctest::draw (200, 40, [&] (juce::Graphics& g) { cc::drawSectionTitle (g, { 0, 0, 200, 40 }, s, cc::amber); }); };
@@ -46,7 +46,7 @@ TEST_F (SkinTest, SectionTitleIsUpperCase)
     cctest::draw (20, 40, [&] (juce::Graphics& g) { cc::drawSectionTitle (g, { 0, 0, 15, 40 }, "x", cc::amber); });
 }
 
-TEST_F (SkinTest, SidechainZoneAltChangesOnlyTheBody)
+TEST_F (CcSkin, SidechainZoneAltChangesOnlyTheBody)
 {
     const auto zone = [] (bool alt)
     { return cctest::draw (120, 80, [&] (juce::Graphics& g) { cc::drawZone (g, { 10, 10, 100, 60 }, alt, 9); }); };
@@ -60,7 +60,7 @@ TEST_F (SkinTest, SidechainZoneAltChangesOnlyTheBody)
     EXPECT_GT (plain.getPixelAt (111, 40).getAlpha(), 0);
 }
 
-TEST_F (SkinTest, CaldraZoneNotchesNearBolts)
+TEST_F (CcSkin, CaldraZoneNotchesNearBolts)
 {
     cc::setSkin (cc::Skin::caldra);
     const auto savedBolts = cc::caseBolts;
@@ -86,7 +86,7 @@ TEST_F (SkinTest, CaldraZoneNotchesNearBolts)
     cc::caseBoltClearance = savedClearance;
 }
 
-TEST_F (SkinTest, LogoKeepsItsAspect)
+TEST_F (CcSkin, LogoKeepsItsAspect)
 {
     const auto img = cctest::draw (96, 32, [] (juce::Graphics& g) { cc::drawLogo (g, { 0, 0, 96, 32 }); });
     int minX = 96, maxX = -1;

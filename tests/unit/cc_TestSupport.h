@@ -8,7 +8,7 @@
 namespace cctest
 {
 // Restores the product's skin after each test, whatever the test switched to.
-class SkinTest : public ::testing::Test
+class CcSkin : public ::testing::Test
 {
 protected:
     void TearDown() override { cc::setSkin (cc::Skin::sidechain); }
