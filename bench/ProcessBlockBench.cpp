@@ -1,0 +1,146 @@
+// processBlock at 48 kHz with 256-sample blocks, stereo main plus stereo sidechain.
+// Reports seconds per stereo sample (shown with an SI prefix, "n" = ns).
+// `vexlo_bench --instructions default|heaviest BLOCKS` runs BLOCKS blocks without the
+// benchmark library, for `valgrind --tool=callgrind --toggle-collect='VexloSidechainProcessor::processBlock*'`.
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "PluginProcessor.h"
+#include "support/FakePlayHead.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+enum class Setting { defaultFullBand, heaviest };
+
+// A kick every 500 ms on the sidechain and a two-tone signal on the main bus.
+struct Rig
+{
+    std::unique_ptr<VexloSidechainProcessor> proc = std::make_unique<VexloSidechainProcessor>();
+    vstest::FakePlayHead playHead;
+    juce::AudioBuffer<float> buffer { 4, blockSize };
+    juce::MidiBuffer midi;
+    juce::MidiBuffer notes;
+    long sample = 0;
+
+    explicit Rig (Setting setting)
+    {
+        auto layout = proc->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        proc->setBusesLayout (layout);
+        playHead.play (124.0, 0.0);
+        proc->setPlayHead (&playHead);
+
+        if (setting == Setting::heaviest)
+        {
+            set ("source", 3.0f);        // SC + MIDI
+            set ("multiband", 1.0f);
+            set ("ringOn", 1.0f);
+            set ("ringTone", 2000.0f);   // tone low-pass on
+            set ("ringEnv", 60.0f);
+            set ("ringBias", 30.0f);
+            set ("stereo", 1.0f);        // mid
+            set ("preDuck", 3.0f);
+            set ("mix", 80.0f);
+            set ("outGain", -3.0f);
+            for (const char* id : { "morph0", "morph1", "morph2", "morph3" })
+                set (id, 40.0f);
+            notes.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 17);
+            notes.addEvent (juce::MidiMessage::noteOff (1, 36), 200);
+        }
+        proc->prepareToPlay (sampleRate, blockSize);
+        for (int k = 0; k < 400; ++k)
+            processOne();
+    }
+
+    ~Rig() { proc->setPlayHead (nullptr); }
+
+    void set (const char* id, float value)
+    {
+        auto* p = proc->apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    // One second of signal, made once; a block copies its part so the timing holds only processBlock.
+    static constexpr long loopLength = 48000;
+    std::vector<float> mainLoop = makeLoop (true);
+    std::vector<float> kickLoop = makeLoop (false);
+
+    static std::vector<float> makeLoop (bool main)
+    {
+        std::vector<float> v ((size_t) loopLength);
+        for (long n = 0; n < loopLength; ++n)
+        {
+            const long k = n % 24000;
+            v[(size_t) n] = main ? 0.3f * std::sin (0.031f * (float) n) + 0.1f * std::sin (0.0021f * (float) n)
+                                 : (k < 2400 ? 0.9f * std::sin (0.015f * (float) k) * (1.0f - (float) k / 2400.0f) : 0.0f);
+        }
+        return v;
+    }
+
+    void fill()
+    {
+        const size_t start = (size_t) (sample % loopLength);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const size_t n = (start + (size_t) i) % (size_t) loopLength;
+            buffer.setSample (0, i, mainLoop[n]);
+            buffer.setSample (1, i, -0.8f * mainLoop[n]);
+            buffer.setSample (2, i, kickLoop[n]);
+            buffer.setSample (3, i, kickLoop[n]);
+        }
+    }
+
+    void processOne()
+    {
+        fill();
+        // A note every ~0.7 s for the MIDI part of SC + MIDI.
+        const bool withNotes = notes.getNumEvents() > 0 && (sample / blockSize) % 128 == 0;
+        proc->processBlock (buffer, withNotes ? notes : midi);
+        sample += blockSize;
+        playHead.advance (blockSize, sampleRate);
+    }
+};
+
+void processBlockBench (benchmark::State& state, Setting setting)
+{
+    Rig rig (setting);
+    for (auto _ : state)
+    {
+        rig.processOne();
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+    state.counters["per_stereo_sample"] = benchmark::Counter (
+        (double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE (processBlockBench, DefaultFullBand, Setting::defaultFullBand);
+BENCHMARK_CAPTURE (processBlockBench, Heaviest, Setting::heaviest);
+
+__attribute__ ((noinline)) void runMeasuredBlocks (Rig& rig, long blocks)
+{
+    for (long b = 0; b < blocks; ++b)
+        rig.processOne();
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    if (argc == 4 && std::strcmp (argv[1], "--instructions") == 0)
+    {
+        Rig rig (std::strcmp (argv[2], "heaviest") == 0 ? Setting::heaviest : Setting::defaultFullBand);
+        const long blocks = std::atol (argv[3]);
+        runMeasuredBlocks (rig, blocks);
+        return 0;
+    }
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
