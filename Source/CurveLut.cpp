@@ -34,17 +34,4 @@ const float* CurveLut::acquire() noexcept
     }
     return buffers[(size_t) e].data();
 }
-
-float readLut (const float* table, double p) noexcept
-{
-    // Single precision throughout; a NaN phase lands on entry 0.
-    const float t = (float) p;
-    float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
-    if (! (x >= 0.0f))
-        x = 0.0f;
-    const int i0 = (int) x;
-    const int i1 = std::min (i0, CurveLut::size - 2) + 1;
-    const float f = x - (float) i0;
-    return table[i0] + (table[i1] - table[i0]) * f;
-}
 } // namespace vs

@@ -25,5 +25,17 @@ struct CurveLut
 };
 
 // Interpolated read of a 1024-entry table at curve phase p (0..1, clamped); NaN reads entry 0.
-float readLut (const float* table, double p) noexcept;
+// Inline: the audio thread reads one or two tables per band and sample.
+inline float readLut (const float* table, double p) noexcept
+{
+    // Single precision throughout; a NaN phase lands on entry 0.
+    const float t = (float) p;
+    float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
+    if (! (x >= 0.0f))
+        x = 0.0f;
+    const int i0 = (int) x;
+    const int i1 = (i0 < CurveLut::size - 2 ? i0 : CurveLut::size - 2) + 1;
+    const float f = x - (float) i0;
+    return table[i0] + (table[i1] - table[i0]) * f;
+}
 } // namespace vs

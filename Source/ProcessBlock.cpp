@@ -75,17 +75,29 @@ void clearSurplusOutputs (juce::AudioProcessor& p, juce::AudioBuffer<float>& buf
 }
 
 // Stage a: the mono sidechain sample, before the sidechain gain; bad samples enter as 0.
-inline float sidechainMono (const BlockIO& io, int i) noexcept
+template <int ScChannels>
+inline float sidechainMono (const float* const* sc, int i) noexcept
 {
     using vs::DelayLines;
-    if (io.scChannels == 0)
+    if constexpr (ScChannels == 0)
         return 0.0f;
-    const float a = DelayLines::finiteOrZero (io.sc[0][i]);
-    if (io.scChannels == 1)
-        return a;
-    return DelayLines::finiteOrZero ((a + DelayLines::finiteOrZero (io.sc[1][i])) * 0.5f);
+    else if constexpr (ScChannels == 1)
+        return DelayLines::finiteOrZero (sc[0][i]);
+    else
+        return DelayLines::finiteOrZero ((DelayLines::finiteOrZero (sc[0][i]) + DelayLines::finiteOrZero (sc[1][i])) * 0.5f);
 }
 
+// Stage i for one band: ring first, then ducking in the stereo mode.
+inline void processBand (const vs::Engine& engine, const vs::BlockParams& params, int b, float& l, float& r) noexcept
+{
+    // ring modulation of band b (ring stage, not wired yet)
+    if (params.duckOn)
+        vs::duckPair (params.stereo, engine.envelope.bandGains[b], l, r);
+}
+
+// The per-sample stages a..k. The bus shapes and the band count are fixed per instantiation so
+// the loop carries no per-sample branches on them.
+template <bool Multiband, int Channels, int ScChannels>
 void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const BlockIO& io,
                     const TriggerSetup& trig, const vs::BlockTables& tables,
                     const std::vector<int>& noteOnPositions)
@@ -93,18 +105,31 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
     auto& env = engine.envelope;
     vs::MidiTriggers midiTriggers { noteOnPositions.data(), noteOnPositions.size(), 0 };
     const int delaySamples = params.totalDelaySamples();
-    const int writeChannels = std::min (io.numMainChannels, 2);
+    float* const main[2] { io.main[0], io.main[1] };
+
+    // Stages a and b run over short runs of samples: the detector reads nothing that a later
+    // stage writes, so running it ahead keeps every result and lets its state stay in registers.
+    constexpr int runLength = 64;
+    float scMonoRun[runLength];
+    bool scFire[runLength] {};
+    bool scActive[runLength] {};
 
     for (int i = 0; i < io.numSamples; ++i)
     {
-        // a: sidechain mono value
-        const float scMono = sidechainMono (io, i);
-
-        // b: sidechain detector
-        bool trigger = false;
-        bool holdActive = false;
-        if (trig.useSidechain)
-            trigger = engine.detector.process (scMono, holdActive);
+        const int k = i % runLength;
+        if (k == 0)
+        {
+            const int n = std::min (runLength, io.numSamples - i);
+            // a: sidechain mono values
+            for (int j = 0; j < n; ++j)
+                scMonoRun[j] = sidechainMono<ScChannels> (io.sc, i + j);
+            // b: sidechain detector
+            if (trig.useSidechain)
+                engine.detector.processRun (scMonoRun, n, scFire, scActive);
+        }
+        const float scMono = scMonoRun[k];
+        bool trigger = trig.useSidechain && scFire[k];
+        bool holdActive = trig.useSidechain && scActive[k];
 
         // c: MIDI note-ons; a held note holds the curve in Sustained mode
         if (trig.useMidi)
@@ -113,64 +138,93 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
             holdActive = holdActive || trig.midiHold;
         }
 
-        // d: tempo grid
+        // d: tempo grid (stopped for the whole block when the source does not run)
         if (trig.useTempo)
             trigger = engine.tempoGrid.step (trig.ppq + i * trig.beatsPerSample, params.rateBeats, trig.beatsPerSample) || trigger;
-        else
-            engine.tempoGrid.stop();
 
         // e: trigger start, countdown, hit flags, phase advance, sustained hold
         env.step (trigger, holdActive, params, engine.display.triggerCount);
 
         // f: band targets and gains
-        env.updateBands (tables, params);
+        env.updateBandsFor<Multiband> (tables, params);
 
         // g: delay lines
         float input[2] { 0.0f, 0.0f };
-        for (int ch = 0; ch < writeChannels; ++ch)
-            input[ch] = io.main[ch][i];
-        const auto delayed = engine.delays.step (delaySamples, input, writeChannels, scMono);
+        for (int ch = 0; ch < Channels; ++ch)
+            input[ch] = main[ch][i];
+        const auto delayed = engine.delays.stepChannels<Channels> (delaySamples, input, scMono);
 
         // h: ring carrier from the delayed sidechain (ring stage, not wired yet)
 
         // i: per band: split, ring, ducking; sum of the bands
-        float bandSignal[4][2] {};
+        float processed[2];
         float mixDry[2] { delayed.dry[0], delayed.dry[1] };
-        if (params.multiband)
+        if constexpr (Multiband)
         {
-            // Band split (not wired yet) fills bands 1..3 and mixDry; until then the low band
-            // carries the whole signal.
-            bandSignal[1][0] = delayed.dry[0];
-            bandSignal[1][1] = delayed.dry[1];
+            // The band split (not wired yet) fills bands 1..3 and mixDry; until then the low
+            // band carries the whole signal.
+            float bandSignal[4][2] { {}, { delayed.dry[0], delayed.dry[1] }, {}, {} };
+            processed[0] = processed[1] = 0.0f;
+            for (int b = 1; b <= 3; ++b)
+            {
+                if (params.solo != 0 && params.solo != b)
+                    continue;
+                processBand (engine, params, b, bandSignal[b][0], bandSignal[b][1]);
+                processed[0] += bandSignal[b][0];
+                processed[1] += bandSignal[b][1];
+            }
         }
         else
         {
-            bandSignal[0][0] = delayed.dry[0];
-            bandSignal[0][1] = delayed.dry[1];
-        }
-
-        float processed[2] { 0.0f, 0.0f };
-        for (int b = env.firstBand; b <= env.lastBand; ++b)
-        {
-            if (params.multiband && params.solo != 0 && params.solo != b)
-                continue;
-            float l = bandSignal[b][0];
-            float r = bandSignal[b][1];
-            // ring modulation of band b (ring stage, not wired yet)
-            if (params.duckOn)
-                vs::duckPair (params.stereo, env.bandGains[b], l, r);
-            processed[0] += l;
-            processed[1] += r;
+            processed[0] = delayed.dry[0];
+            processed[1] = delayed.dry[1];
+            processBand (engine, params, 0, processed[0], processed[1]);
         }
 
         // j: bypass fade, mix, output gain, listen, write channels 0 and 1
         const float bypassMix = engine.output.stepBypass();
-        for (int ch = 0; ch < writeChannels; ++ch)
-            io.main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
-                                                   delayed.scDelayed, bypassMix);
+        for (int ch = 0; ch < Channels; ++ch)
+            main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
+                                                delayed.scDelayed, bypassMix);
 
         // k: scope column gathering (scope, not wired yet)
     }
+}
+
+template <bool Multiband, int Channels>
+void runSampleLoopForSidechain (int scChannels, vs::Engine& e, const vs::BlockParams& p, const BlockIO& io,
+                                const TriggerSetup& t, const vs::BlockTables& tables, const std::vector<int>& notes)
+{
+    if (scChannels >= 2)
+        runSampleLoop<Multiband, Channels, 2> (e, p, io, t, tables, notes);
+    else if (scChannels == 1)
+        runSampleLoop<Multiband, Channels, 1> (e, p, io, t, tables, notes);
+    else
+        runSampleLoop<Multiband, Channels, 0> (e, p, io, t, tables, notes);
+}
+
+template <bool Multiband>
+void runSampleLoopForBuses (vs::Engine& e, const vs::BlockParams& p, const BlockIO& io,
+                            const TriggerSetup& t, const vs::BlockTables& tables, const std::vector<int>& notes)
+{
+    const int channels = std::min (io.numMainChannels, 2);
+    if (channels == 2)
+        runSampleLoopForSidechain<Multiband, 2> (io.scChannels, e, p, io, t, tables, notes);
+    else if (channels == 1)
+        runSampleLoopForSidechain<Multiband, 1> (io.scChannels, e, p, io, t, tables, notes);
+    else
+        runSampleLoopForSidechain<Multiband, 0> (io.scChannels, e, p, io, t, tables, notes);
+}
+
+void runSamples (vs::Engine& engine, const vs::BlockParams& params, const BlockIO& io,
+                 const TriggerSetup& trig, const vs::BlockTables& tables, const std::vector<int>& noteOnPositions)
+{
+    if (! trig.useTempo)
+        engine.tempoGrid.stop();
+    if (params.multiband)
+        runSampleLoopForBuses<true> (engine, params, io, trig, tables, noteOnPositions);
+    else
+        runSampleLoopForBuses<false> (engine, params, io, trig, tables, noteOnPositions);
 }
 } // namespace
 
@@ -236,7 +290,7 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // scope bar phase and ring tone bypass (not wired yet)
 
     if (io.numSamples > 0 && engine.isPrepared())                                    // 17
-        runSampleLoop (engine, params, io, triggers, tables, noteOnPositions);
+        runSamples (engine, params, io, triggers, tables, noteOnPositions);
 
     engine.display.playheadPhase.store (engine.envelope.playheadPhase());            // 18
     engine.display.gainReductionDb.store (engine.envelope.gainReductionDb());

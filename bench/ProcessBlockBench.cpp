@@ -4,6 +4,9 @@
 // benchmark library, for `valgrind --tool=callgrind --toggle-collect='VexloSidechainProcessor::processBlock*'`.
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -127,6 +130,35 @@ __attribute__ ((noinline)) void runMeasuredBlocks (Rig& rig, long blocks)
         rig.processOne();
 }
 
+// Hash of every output sample over a scripted run through sources, modes and delay changes;
+// used to check that a faster build still produces the same samples bit for bit.
+uint64_t outputDigest (Setting setting)
+{
+    Rig rig (setting);
+    uint64_t h = 1469598103934665603ull;
+    const char* switches[][2] { { "source", "0" }, { "lookahead", "5" }, { "stereo", "1" }, { "detMode", "1" },
+                                { "source", "3" }, { "preDuck", "2.5" }, { "stereo", "2" }, { "bypass", "1" },
+                                { "bypass", "0" }, { "morph0", "70" }, { "listen", "1" }, { "listen", "0" },
+                                { "source", "2" }, { "mix", "35" }, { "depth0", "60" }, { "detMode", "0" } };
+    for (int b = 0; b < 4000; ++b)
+    {
+        if (b % 250 == 100)
+        {
+            const auto& sw = switches[(b / 250) % 16];
+            rig.set (sw[0], (float) std::atof (sw[1]));
+        }
+        rig.processOne();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                uint32_t bits;
+                const float v = rig.buffer.getSample (ch, i);
+                std::memcpy (&bits, &v, 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+    }
+    return h;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -137,6 +169,12 @@ int main (int argc, char** argv)
         Rig rig (std::strcmp (argv[2], "heaviest") == 0 ? Setting::heaviest : Setting::defaultFullBand);
         const long blocks = std::atol (argv[3]);
         runMeasuredBlocks (rig, blocks);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp (argv[1], "--digest") == 0)
+    {
+        std::printf ("%016llx %016llx\n", (unsigned long long) outputDigest (Setting::defaultFullBand),
+                     (unsigned long long) outputDigest (Setting::heaviest));
         return 0;
     }
     benchmark::Initialize (&argc, argv);

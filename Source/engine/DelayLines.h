@@ -31,11 +31,18 @@ struct DelayLines
     // Stage g. `in` holds numMainChannels (0..2) input samples; non-finite samples enter as 0.
     Output step (int targetDelay, const float* in, int numMainChannels, float scMono) noexcept;
 
+    // The same for a channel count fixed at compile time (the sample loop's form).
+    template <int Channels>
+    Output stepChannels (int targetDelay, const float* in, float scMono) noexcept;
+
     static float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 };
 
-inline DelayLines::Output DelayLines::step (int targetDelay, const float* in, int numMainChannels, float scMono) noexcept
+template <int Channels>
+inline __attribute__ ((always_inline)) DelayLines::Output
+DelayLines::stepChannels (int targetDelay, const float* in, float scMono) noexcept
 {
+    static_assert (Channels >= 0 && Channels <= 2);
     if (delay < 0)
     {
         delay = targetDelay;
@@ -49,7 +56,8 @@ inline DelayLines::Output DelayLines::step (int targetDelay, const float* in, in
         fadeRemaining = fadeLength;
     }
 
-    int32_t readNew = writePos - delay;
+    const int32_t w = writePos;
+    int32_t readNew = w - delay;
     if (readNew < 0)
         readNew += size;
     int32_t readOld = readNew;
@@ -57,39 +65,42 @@ inline DelayLines::Output DelayLines::step (int targetDelay, const float* in, in
     const bool fading = fadeRemaining > 0;
     if (fading)
     {
-        readOld = writePos - fadeFrom;
+        readOld = w - fadeFrom;
         if (readOld < 0)
             readOld += size;
         frac = (float) fadeRemaining / (float) fadeLength;
         --fadeRemaining;
     }
 
+    // Each sample is written before it is read, so a delay of 0 passes the input through.
     // Without a fade both taps are the same and the blend is the new tap itself.
-    auto tap = [&] (const std::vector<float>& line)
+    auto writeAndTap = [&] (float* line, float x)
     {
-        const float n = line[(size_t) readNew];
-        return fading ? n + (line[(size_t) readOld] - n) * frac : n;
+        line[w] = x;
+        const float n = line[readNew];
+        return fading ? n + (line[readOld] - n) * frac : n;
     };
 
     Output out;
-    if (numMainChannels >= 1)
-    {
-        left[(size_t) writePos] = finiteOrZero (in[0]);
-        out.dry[0] = tap (left);
-    }
-    if (numMainChannels >= 2)
-    {
-        right[(size_t) writePos] = finiteOrZero (in[1]);
-        out.dry[1] = tap (right);
-    }
+    if constexpr (Channels >= 1)
+        out.dry[0] = writeAndTap (left.data(), finiteOrZero (in[0]));
+    if constexpr (Channels >= 2)
+        out.dry[1] = writeAndTap (right.data(), finiteOrZero (in[1]));
+    out.scDelayed = writeAndTap (sidechain.data(), scMono);
+    writePos = w + 1 >= size ? 0 : w + 1;
 
-    sidechain[(size_t) writePos] = scMono;
-    if (++writePos >= size)
-        writePos = 0;
-    out.scDelayed = tap (sidechain);
-
-    if (numMainChannels == 1)
+    if constexpr (Channels == 1)
         out.dry[1] = out.dry[0];
     return out;
 }
+
+inline DelayLines::Output DelayLines::step (int targetDelay, const float* in, int numMainChannels, float scMono) noexcept
+{
+    if (numMainChannels >= 2)
+        return stepChannels<2> (targetDelay, in, scMono);
+    if (numMainChannels == 1)
+        return stepChannels<1> (targetDelay, in, scMono);
+    return stepChannels<0> (targetDelay, in, scMono);
+}
+
 } // namespace vs

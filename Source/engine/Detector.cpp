@@ -50,12 +50,50 @@ void Detector::updateBlock (const DetectorParams& p) noexcept
     threshRatio = std::pow (10.0f, params.thresh / 20.0f);
 }
 
-void Detector::resumRms() noexcept
+namespace
 {
-    rmsWraps = 0;
-    double sum = 0.0;
-    for (const float v : rmsWindow)
-        sum += (double) v;
-    rmsSum = sum;
+// The per-sample state as locals: the windows are reached through plain pointers, so stores
+// into them cannot force the other fields back to memory.
+struct RunState
+{
+    Biquad hpf;
+    float scGainLin, releaseCoef, sustainThreshold, envFiltered, envShaped, slowRef, slowCoef;
+    float* rmsWindow;
+    float* sustainWindow;
+    double rmsSum, sustainSum;
+    int rmsLength, rmsIndex, sustainLength, sustainIndex, rmsWraps;
+    bool armed, sustainActive;
+    int holdCounter, holdSamples;
+    float compareLevel, compareReference, threshRatio;
+};
+} // namespace
+
+void Detector::processRun (const float* scMono, int n, bool* fire, bool* active) noexcept
+{
+    RunState s { hpf, scGainLin, releaseCoef, sustainThreshold, envFiltered, envShaped, slowRef, slowCoef,
+                 rmsWindow.data(), sustainWindow.data(), rmsSum, sustainSum, rmsLength, rmsIndex,
+                 sustainLength, sustainIndex, rmsWraps, armed, sustainActive, holdCounter, holdSamples,
+                 compareLevel, compareReference, threshRatio };
+    const int mode = params.detMode;
+    for (int k = 0; k < n; ++k)
+    {
+        bool a = false;
+        fire[k] = detector::step (s, mode, scMono[k], a);
+        active[k] = a;
+    }
+    hpf = s.hpf;
+    envFiltered = s.envFiltered;
+    envShaped = s.envShaped;
+    slowRef = s.slowRef;
+    rmsSum = s.rmsSum;
+    sustainSum = s.sustainSum;
+    rmsIndex = s.rmsIndex;
+    sustainIndex = s.sustainIndex;
+    rmsWraps = s.rmsWraps;
+    armed = s.armed;
+    sustainActive = s.sustainActive;
+    holdCounter = s.holdCounter;
+    compareLevel = s.compareLevel;
+    compareReference = s.compareReference;
 }
 } // namespace vs

@@ -45,105 +45,126 @@ struct Detector
     static constexpr int resumEveryWraps = 64;
 
     // Sizes and clears the windows for a sample rate; message or host thread.
+    // Sizes and clears the windows for a sample rate; message or host thread.
     void prepare (double newSampleRate);
     // Takes the block's parameters and refreshes the derived values.
     void updateBlock (const DetectorParams& p) noexcept;
     // Runs one sidechain sample; returns whether a trigger fires. `active` receives the
     // sustained detector's state (always false in Transient mode).
     bool process (float scMono, bool& active) noexcept;
+    // Runs `n` samples in a row with the state held in locals; fire[k] and active[k] receive
+    // what process() would have returned for sample k.
+    void processRun (const float* scMono, int n, bool* fire, bool* active) noexcept;
 
     static float nonFiniteToZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
     // Window entries stay finite so the running sums can always be subtracted again.
     static float capFinite (float v) noexcept { return v <= FLT_MAX ? v : FLT_MAX; }
-
-private:
-    bool processSustained (float x, bool& active) noexcept;
-    bool processTransient (float x) noexcept;
-    void resumRms() noexcept;
 };
 
-inline bool Detector::process (float scMono, bool& active) noexcept
+// The per-sample algorithm, written once over any record with the detector's field names:
+// the Detector itself, or a local copy the compiler can keep in registers over a run.
+namespace detector
 {
-    const float x = scGainLin * scMono;
-    if (holdCounter > 0)
-        --holdCounter;
-
-    if (params.detMode == 1)
-        return processSustained (x, active);
-
-    active = false;
-    return processTransient (x);
+template <typename S>
+inline void resumRms (S& s) noexcept
+{
+    s.rmsWraps = 0;
+    double sum = 0.0;
+    for (int k = 0; k < s.rmsLength; ++k)
+        sum += (double) s.rmsWindow[(size_t) k];
+    s.rmsSum = sum;
 }
 
-inline bool Detector::processSustained (float x, bool& active) noexcept
+template <typename S>
+inline bool sustainedStep (S& s, float x, bool& active) noexcept
 {
-    const float v = capFinite (std::fabs (x * boostSustained));
-    sustainSum += (double) (v - sustainWindow[(size_t) sustainIndex]);
-    sustainWindow[(size_t) sustainIndex] = v;
-    if (++sustainIndex >= sustainLength)
-        sustainIndex = 0;
+    const float v = Detector::capFinite (std::fabs (x * Detector::boostSustained));
+    s.sustainSum += (double) (v - s.sustainWindow[(size_t) s.sustainIndex]);
+    s.sustainWindow[(size_t) s.sustainIndex] = v;
+    if (++s.sustainIndex >= s.sustainLength)
+        s.sustainIndex = 0;
 
-    const float mean = (float) (sustainSum / sustainLength);
-    active = mean > sustainThreshold;
-    const bool fire = active && ! sustainActive;
-    sustainActive = active;
+    const float mean = (float) (s.sustainSum / s.sustainLength);
+    active = mean > s.sustainThreshold;
+    const bool fire = active && ! s.sustainActive;
+    s.sustainActive = active;
     return fire;
 }
 
-inline bool Detector::processTransient (float x) noexcept
+template <typename S>
+inline bool transientStep (S& s, float x) noexcept
 {
-    const double y = (double) (x * boostTransient);
-    const double filtered = hpf.process (y);
+    const double y = (double) (x * Detector::boostTransient);
+    const double filtered = s.hpf.process (y);
     if (! std::isfinite (filtered))
-        hpf.reset();   // an overflow must not leave the filter state poisoned
+        s.hpf.reset();   // an overflow must not leave the filter state poisoned
     const float h = (float) filtered;
 
+    // The followers stay finite without a check of their own: their inputs are checked and
+    // the release only moves between two finite values.
     const float a = std::isfinite (h) ? std::fabs (h) : 0.0f;
-    envFiltered = nonFiniteToZero (a > envFiltered ? a : a + (envFiltered - a) * releaseCoef);
+    s.envFiltered = a > s.envFiltered ? a : a + (s.envFiltered - a) * s.releaseCoef;
 
-    const float m = x * envFiltered;
-    const float bRaw = std::fabs (m * boostTransient);
+    const float m = x * s.envFiltered;
+    const float bRaw = std::fabs (m * Detector::boostTransient);
     const float b = std::isfinite (bRaw) ? bRaw : 0.0f;
-    envShaped = nonFiniteToZero (b > envShaped ? b : b + (envShaped - b) * releaseCoef);
+    s.envShaped = b > s.envShaped ? b : b + (s.envShaped - b) * s.releaseCoef;
 
-    const float p = m * envShaped;
-    const float q = capFinite (p * p);
-    rmsSum += (double) (q - rmsWindow[(size_t) rmsIndex]);
-    rmsWindow[(size_t) rmsIndex] = q;
-    if (++rmsIndex >= rmsLength)
+    const float p = m * s.envShaped;
+    const float q = Detector::capFinite (p * p);
+    s.rmsSum += (double) (q - s.rmsWindow[(size_t) s.rmsIndex]);
+    s.rmsWindow[(size_t) s.rmsIndex] = q;
+    if (++s.rmsIndex >= s.rmsLength)
     {
-        rmsIndex = 0;
-        if (++rmsWraps >= resumEveryWraps)
-            resumRms();
+        s.rmsIndex = 0;
+        if (++s.rmsWraps >= Detector::resumEveryWraps)
+            resumRms (s);
     }
 
-    const float rms = (float) std::sqrt (std::max (rmsSum / rmsLength, 0.0));
-    slowRef = rms <= slowRef ? rms : slowRef + (rms - slowRef) * slowCoef;
+    const float rms = (float) std::sqrt (std::max (s.rmsSum / s.rmsLength, 0.0));
+    s.slowRef = rms <= s.slowRef ? rms : s.slowRef + (rms - s.slowRef) * s.slowCoef;
 
     if (rms > 1e-9f)
     {
-        compareLevel = rms + 1e-9f;
-        compareReference = slowRef + 1e-9f;
+        s.compareLevel = rms + 1e-9f;
+        s.compareReference = s.slowRef + 1e-9f;
     }
     else
     {
-        compareLevel = 1.0f;
-        compareReference = 1.0f;
+        s.compareLevel = 1.0f;
+        s.compareReference = 1.0f;
     }
 
     bool fire = false;
-    if (armed)
+    if (s.armed && s.compareLevel > s.compareReference * s.threshRatio && s.holdCounter == 0)
     {
-        if (compareLevel > compareReference * threshRatio && holdCounter == 0)
-        {
-            fire = true;
-            armed = false;
-            holdCounter = holdSamples;
-        }
+        fire = true;
+        s.armed = false;
+        s.holdCounter = s.holdSamples;
     }
-    if (! armed && compareLevel < compareReference * rearmRatio)
-        armed = true;
-    sustainActive = false;
+    if (! s.armed && s.compareLevel < s.compareReference * Detector::rearmRatio)
+        s.armed = true;
+    s.sustainActive = false;
     return fire;
+}
+
+template <typename S>
+inline bool step (S& s, int detMode, float scMono, bool& active) noexcept
+{
+    const float x = s.scGainLin * scMono;
+    if (s.holdCounter > 0)
+        --s.holdCounter;
+
+    if (detMode == 1)
+        return sustainedStep (s, x, active);
+
+    active = false;
+    return transientStep (s, x);
+}
+} // namespace detector
+
+inline bool Detector::process (float scMono, bool& active) noexcept
+{
+    return detector::step (*this, params.detMode, scMono, active);
 }
 } // namespace vs

@@ -54,6 +54,10 @@ struct Envelope
     void step (bool trigger, bool holdActive, const BlockParams& p, std::atomic<int32_t>& triggerCount) noexcept;
     // Stage f: band targets, gain smoothing, meter gain and block minimum.
     void updateBands (const BlockTables& tables, const BlockParams& p) noexcept;
+    template <bool Multiband>
+    void updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept;
+    // Target and smoothed gain of one band.
+    void updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept;
 
     float playheadPhase() const noexcept { return idle ? 1.0f : (float) phase; }
     float gainReductionDb() const noexcept;
@@ -91,31 +95,51 @@ inline void Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
         phase = std::min (phase, sustainHoldPhase);
 }
 
+inline void Envelope::updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept
+{
+    float target = 1.0f;
+    if (! idle)
+    {
+        const float vA = readLut (tables.duck[b][0], phase);
+        float v = vA;
+        if (p.morph[b] > 0.0f)
+            v = vA + (readLut (tables.duck[b][1], phase) - vA) * p.morph[b];
+        target = 1.0f - (1.0f - v) * p.depth[b];
+
+        // Lookahead: ramp from the gain at the trigger to the curve's start.
+        if (countdown > p.preDuckSamples && lookaheadAtTrigger > 0)
+        {
+            const float w = std::max (0.0f, 1.0f - (float) (countdown - p.preDuckSamples) / (float) lookaheadAtTrigger);
+            target = gainsAtTrigger[b] + (target - gainsAtTrigger[b]) * w;
+        }
+    }
+    bandTargets[b] = target;
+    bandGains[b] = bandSmoothers[b].step (target);
+}
+
+template <bool Multiband>
+inline void Envelope::updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept
+{
+    if constexpr (Multiband)
+    {
+        updateBand (1, tables, p);
+        updateBand (2, tables, p);
+        updateBand (3, tables, p);
+        meterGain = std::min (std::min (bandGains[1], bandGains[2]), bandGains[3]);
+    }
+    else
+    {
+        updateBand (0, tables, p);
+        meterGain = bandGains[0];
+    }
+    blockMinGain = p.duckOn ? std::min (blockMinGain, meterGain) : 1.0f;
+}
+
 inline void Envelope::updateBands (const BlockTables& tables, const BlockParams& p) noexcept
 {
-    for (int b = firstBand; b <= lastBand; ++b)
-    {
-        float target = 1.0f;
-        if (! idle)
-        {
-            const float vA = readLut (tables.duck[b][0], phase);
-            float v = vA;
-            if (p.morph[b] > 0.0f)
-                v = vA + (readLut (tables.duck[b][1], phase) - vA) * p.morph[b];
-            target = 1.0f - (1.0f - v) * p.depth[b];
-
-            // Lookahead: ramp from the gain at the trigger to the curve's start.
-            if (countdown > p.preDuckSamples && lookaheadAtTrigger > 0)
-            {
-                const float w = std::max (0.0f, 1.0f - (float) (countdown - p.preDuckSamples) / (float) lookaheadAtTrigger);
-                target = gainsAtTrigger[b] + (target - gainsAtTrigger[b]) * w;
-            }
-        }
-        bandTargets[b] = target;
-        bandGains[b] = bandSmoothers[b].step (target);
-    }
-
-    meterGain = p.multiband ? std::min (std::min (bandGains[1], bandGains[2]), bandGains[3]) : bandGains[0];
-    blockMinGain = p.duckOn ? std::min (blockMinGain, meterGain) : 1.0f;
+    if (p.multiband)
+        updateBandsFor<true> (tables, p);
+    else
+        updateBandsFor<false> (tables, p);
 }
 } // namespace vs
