@@ -88,106 +88,116 @@ inline float sidechainMono (const float* const* sc, int i) noexcept
 }
 
 // Stage i for one band: ring first, then ducking in the stereo mode.
-inline void processBand (const vs::Engine& engine, const vs::BlockParams& params, int b, float& l, float& r) noexcept
+inline void processBand (const vs::BlockParams& params, int b, float gain, float& l, float& r) noexcept
 {
     // ring modulation of band b (ring stage, not wired yet)
+    (void) b;
     if (params.duckOn)
-        vs::duckPair (params.stereo, engine.envelope.bandGains[b], l, r);
+        vs::duckPair (params.stereo, gain, l, r);
 }
 
-// The per-sample stages a..k. The bus shapes and the band count are fixed per instantiation so
-// the loop carries no per-sample branches on them.
+// The per-sample stages a..k. Stages a to f read nothing that g to k write, so they run ahead
+// over short runs of samples (keeping their state in registers) and g to k then take their
+// results sample by sample: every sample sees exactly what the stage order a..k gives it.
+// The bus shapes and the band count are fixed per instantiation.
 template <bool Multiband, int Channels, int ScChannels>
 void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const BlockIO& io,
                     const TriggerSetup& trig, const vs::BlockTables& tables,
                     const std::vector<int>& noteOnPositions)
 {
+    constexpr int runLength = vs::EnvelopeRun::maxLength;
     auto& env = engine.envelope;
     vs::MidiTriggers midiTriggers { noteOnPositions.data(), noteOnPositions.size(), 0 };
     const int delaySamples = params.totalDelaySamples();
     float* const main[2] { io.main[0], io.main[1] };
 
-    // Stages a and b run over short runs of samples: the detector reads nothing that a later
-    // stage writes, so running it ahead keeps every result and lets its state stay in registers.
-    constexpr int runLength = 64;
-    float scMonoRun[runLength];
-    bool scFire[runLength] {};
-    bool scActive[runLength] {};
+    float scMono[runLength];
+    bool trigger[runLength] {};
+    bool holdActive[runLength] {};
+    vs::EnvelopeRun envRun;
 
-    for (int i = 0; i < io.numSamples; ++i)
+    for (int start = 0; start < io.numSamples; start += runLength)
     {
-        const int k = i % runLength;
-        if (k == 0)
-        {
-            const int n = std::min (runLength, io.numSamples - i);
-            // a: sidechain mono values
-            for (int j = 0; j < n; ++j)
-                scMonoRun[j] = sidechainMono<ScChannels> (io.sc, i + j);
-            // b: sidechain detector
-            if (trig.useSidechain)
-                engine.detector.processRun (scMonoRun, n, scFire, scActive);
-        }
-        const float scMono = scMonoRun[k];
-        bool trigger = trig.useSidechain && scFire[k];
-        bool holdActive = trig.useSidechain && scActive[k];
+        const int n = std::min (runLength, io.numSamples - start);
+
+        // a: sidechain mono value
+        for (int k = 0; k < n; ++k)
+            scMono[k] = sidechainMono<ScChannels> (io.sc, start + k);
+
+        // b: sidechain detector
+        if (trig.useSidechain)
+            engine.detector.processRun (scMono, n, trigger, holdActive);
+        else
+            for (int k = 0; k < n; ++k)
+                trigger[k] = holdActive[k] = false;
 
         // c: MIDI note-ons; a held note holds the curve in Sustained mode
         if (trig.useMidi)
-        {
-            trigger = midiTriggers.fires (i) || trigger;
-            holdActive = holdActive || trig.midiHold;
-        }
+            for (int k = 0; k < n; ++k)
+            {
+                trigger[k] = midiTriggers.fires (start + k) || trigger[k];
+                holdActive[k] = holdActive[k] || trig.midiHold;
+            }
 
         // d: tempo grid (stopped for the whole block when the source does not run)
         if (trig.useTempo)
-            trigger = engine.tempoGrid.step (trig.ppq + i * trig.beatsPerSample, params.rateBeats, trig.beatsPerSample) || trigger;
+            for (int k = 0; k < n; ++k)
+            {
+                const double pos = trig.ppq + (start + k) * trig.beatsPerSample;
+                trigger[k] = engine.tempoGrid.step (pos, params.rateBeats, trig.beatsPerSample) || trigger[k];
+            }
 
         // e: trigger start, countdown, hit flags, phase advance, sustained hold
-        env.step (trigger, holdActive, params, engine.display.triggerCount);
-
         // f: band targets and gains
-        env.updateBandsFor<Multiband> (tables, params);
+        env.processRun<Multiband> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
 
-        // g: delay lines
-        float input[2] { 0.0f, 0.0f };
-        for (int ch = 0; ch < Channels; ++ch)
-            input[ch] = main[ch][i];
-        const auto delayed = engine.delays.stepChannels<Channels> (delaySamples, input, scMono);
-
-        // h: ring carrier from the delayed sidechain (ring stage, not wired yet)
-
-        // i: per band: split, ring, ducking; sum of the bands
-        float processed[2];
-        float mixDry[2] { delayed.dry[0], delayed.dry[1] };
-        if constexpr (Multiband)
+        for (int k = 0; k < n; ++k)
         {
-            // The band split (not wired yet) fills bands 1..3 and mixDry; until then the low
-            // band carries the whole signal.
-            float bandSignal[4][2] { {}, { delayed.dry[0], delayed.dry[1] }, {}, {} };
-            processed[0] = processed[1] = 0.0f;
-            for (int b = 1; b <= 3; ++b)
+            const int i = start + k;
+            if (envRun.hitHeard[k])
+                env.hitLanded = true;
+
+            // g: delay lines
+            float input[2] { 0.0f, 0.0f };
+            for (int ch = 0; ch < Channels; ++ch)
+                input[ch] = main[ch][i];
+            const auto delayed = engine.delays.stepChannels<Channels> (delaySamples, input, scMono[k]);
+
+            // h: ring carrier from the delayed sidechain (ring stage, not wired yet)
+
+            // i: per band: split, ring, ducking; sum of the bands
+            float processed[2];
+            float mixDry[2] { delayed.dry[0], delayed.dry[1] };
+            if constexpr (Multiband)
             {
-                if (params.solo != 0 && params.solo != b)
-                    continue;
-                processBand (engine, params, b, bandSignal[b][0], bandSignal[b][1]);
-                processed[0] += bandSignal[b][0];
-                processed[1] += bandSignal[b][1];
+                // The band split (not wired yet) fills bands 1..3 and mixDry; until then the
+                // low band carries the whole signal.
+                float bandSignal[4][2] { {}, { delayed.dry[0], delayed.dry[1] }, {}, {} };
+                processed[0] = processed[1] = 0.0f;
+                for (int b = 1; b <= 3; ++b)
+                {
+                    if (params.solo != 0 && params.solo != b)
+                        continue;
+                    processBand (params, b, envRun.bandGains[b][k], bandSignal[b][0], bandSignal[b][1]);
+                    processed[0] += bandSignal[b][0];
+                    processed[1] += bandSignal[b][1];
+                }
             }
-        }
-        else
-        {
-            processed[0] = delayed.dry[0];
-            processed[1] = delayed.dry[1];
-            processBand (engine, params, 0, processed[0], processed[1]);
-        }
+            else
+            {
+                processed[0] = delayed.dry[0];
+                processed[1] = delayed.dry[1];
+                processBand (params, 0, envRun.bandGains[0][k], processed[0], processed[1]);
+            }
 
-        // j: bypass fade, mix, output gain, listen, write channels 0 and 1
-        const float bypassMix = engine.output.stepBypass();
-        for (int ch = 0; ch < Channels; ++ch)
-            main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
-                                                delayed.scDelayed, bypassMix);
+            // j: bypass fade, mix, output gain, listen, write channels 0 and 1
+            const float bypassMix = engine.output.stepBypass();
+            for (int ch = 0; ch < Channels; ++ch)
+                main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
+                                                    delayed.scDelayed, bypassMix);
 
-        // k: scope column gathering (scope, not wired yet)
+            // k: scope column gathering (scope, not wired yet; meter gain envRun.meterGain[k])
+        }
     }
 }
 

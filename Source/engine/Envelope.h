@@ -18,6 +18,17 @@ struct BlockTables
 // Claims the twelve tables in row order: rows 0-3 slots A and B, then rows 4-7 slot A.
 BlockTables acquireTables (CurveLut (&luts)[8][2]) noexcept;
 
+// What stages e and f leave, per sample of a run, for the later stages of that sample.
+struct EnvelopeRun
+{
+    static constexpr int maxLength = 64;
+    float bandGains[4][maxLength];
+    float meterGain[maxLength];
+    double phase[maxLength];
+    bool curvePlaying[maxLength];   // not idle and no countdown: ring curves are read at `phase`
+    bool hitHeard[maxLength];       // a trigger's countdown reached 0 in this sample
+};
+
 // Envelope playback: the trigger countdown, the phase along the curve and one smoothed
 // ducking gain per band.
 struct Envelope
@@ -51,7 +62,8 @@ struct Envelope
     void resetUnusedBands (bool multiband) noexcept;
 
     // Stage e: trigger start, countdown, hit flags, phase advance and sustained hold.
-    void step (bool trigger, bool holdActive, const BlockParams& p, std::atomic<int32_t>& triggerCount) noexcept;
+    // Returns whether the hit of a trigger is heard in this sample (it also sets hitLanded).
+    bool step (bool trigger, bool holdActive, const BlockParams& p, std::atomic<int32_t>& triggerCount) noexcept;
     // Stage f: band targets, gain smoothing, meter gain and block minimum.
     void updateBands (const BlockTables& tables, const BlockParams& p) noexcept;
     template <bool Multiband>
@@ -59,13 +71,21 @@ struct Envelope
     // Target and smoothed gain of one band.
     void updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept;
 
+    // Stages e and f for n <= 64 samples in a row, with the state held in a local copy.
+    // hitLanded is left alone: the caller raises it sample by sample from out.hitHeard, so a
+    // reader of the flag later in each sample sees it exactly when the hit is heard.
+    template <bool Multiband>
+    void processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
+                     const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept;
+
     float playheadPhase() const noexcept { return idle ? 1.0f : (float) phase; }
     float gainReductionDb() const noexcept;
 };
 
-inline void Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
+inline bool Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
                             std::atomic<int32_t>& triggerCount) noexcept
 {
+    bool heard = false;
     if (trigger)
     {
         std::copy (bandTargets, bandTargets + 4, gainsAtTrigger);
@@ -89,13 +109,15 @@ inline void Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
     {
         hitLanded = true;
         hitPending = false;
+        heard = true;
     }
 
     if (holdActive && ! idle && countdown == 0)
         phase = std::min (phase, sustainHoldPhase);
+    return heard;
 }
 
-inline void Envelope::updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept
+inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept
 {
     float target = 1.0f;
     if (! idle)
@@ -141,5 +163,27 @@ inline void Envelope::updateBands (const BlockTables& tables, const BlockParams&
         updateBandsFor<true> (tables, p);
     else
         updateBandsFor<false> (tables, p);
+}
+template <bool Multiband>
+inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
+                                  const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept
+{
+    Envelope s = *this;
+    for (int k = 0; k < n; ++k)
+    {
+        out.hitHeard[k] = s.step (trigger[k], hold[k], p, triggerCount);
+        s.updateBandsFor<Multiband> (tables, p);
+        if constexpr (Multiband)
+            for (int b = 1; b < 4; ++b)
+                out.bandGains[b][k] = s.bandGains[b];
+        else
+            out.bandGains[0][k] = s.bandGains[0];
+        out.meterGain[k] = s.meterGain;
+        out.phase[k] = s.phase;
+        out.curvePlaying[k] = ! s.idle && s.countdown == 0;
+    }
+    const bool landed = hitLanded;
+    *this = s;
+    hitLanded = landed;
 }
 } // namespace vs
