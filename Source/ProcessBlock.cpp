@@ -115,6 +115,8 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
     bool trigger[runLength] {};
     bool holdActive[runLength] {};
     vs::EnvelopeRun envRun;
+    // A local copy: the output samples written below cannot then be taken for its fields.
+    vs::OutputStage output = engine.output;
 
     for (int start = 0; start < io.numSamples; start += runLength)
     {
@@ -191,14 +193,15 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
             }
 
             // j: bypass fade, mix, output gain, listen, write channels 0 and 1
-            const float bypassMix = engine.output.stepBypass();
+            const float bypassMix = output.stepBypass();
             for (int ch = 0; ch < Channels; ++ch)
-                main[ch][i] = engine.output.output (delayed.dry[ch], mixDry[ch], processed[ch],
+                main[ch][i] = output.output (delayed.dry[ch], mixDry[ch], processed[ch],
                                                     delayed.scDelayed, bypassMix);
 
             // k: scope column gathering (scope, not wired yet; meter gain envRun.meterGain[k])
         }
     }
+    engine.output = output;
 }
 
 template <bool Multiband, int Channels>

@@ -4,15 +4,16 @@
 #include <new>
 #include "support/ProcessorDriver.h"
 
-// Every heap allocation of the process passes here; the test counts those made while armed.
+// Every heap allocation of the process passes here; the test counts those the test's own
+// thread makes while armed (timer and message threads of the framework are not the audio path).
 namespace
 {
-std::atomic<bool> counting { false };
+thread_local bool counting = false;
 std::atomic<long> allocations { 0 };
 
 void* countedAlloc (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -76,7 +77,7 @@ TEST (EngineAllocation, ProcessBlockNeverAllocates)
                     d.setRaw ("solo", (float) (variant % 4));
                     d.setRaw ("lookahead", (float) variant);   // moves the delay and the latency report
                     d.setRaw ("ringTone", variant > 3 ? 1000.0f : 20000.0f);
-                    for (int k = 0; k < 40; ++k)
+                    for (int k = 0; k < 60; ++k)   // long enough for each latency to be reported
                     {
                         for (int ch = 0; ch < 4; ++ch)
                             for (int i = 0; i < 256; ++i)
@@ -88,6 +89,7 @@ TEST (EngineAllocation, ProcessBlockNeverAllocates)
                 }
     counting = false;
 
-    EXPECT_GT (blocks, 7000);
+    EXPECT_GT (blocks, 10000);
     EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (p.getLatencySamples(), 336);   // the reports to the host happened inside the loop
 }
