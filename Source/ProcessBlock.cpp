@@ -262,49 +262,49 @@ void VexloSidechainProcessor::prepareToPlay (double newSampleRate, int maximumEx
 
 void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;                                             // 1
-    const BlockIO io = mapBuses (*this, buffer);                                     // 2, 3
+    juce::ScopedNoDenormals noDenormals;
+    const BlockIO io = mapBuses (*this, buffer);
 
-    const vs::Transport transport = vs::readTransport (getPlayHead());              // 4
+    const vs::Transport transport = vs::readTransport (getPlayHead());
     vs::publishTimeSignature (transport, engine.display);
 
-    noteOnPositions.clear();                                                         // 5
+    noteOnPositions.clear();
     vs::scanMidi (midi, heldNotes, noteOnPositions,
                   [this] (int channel, int note, int velocity) { handleUploadNote (channel, note, velocity); });
 
-    const vs::BlockParams params = vs::takeSnapshot (raw, sampleRate, transport.bpm); // 6
+    const vs::BlockParams params = vs::takeSnapshot (raw, sampleRate, transport.bpm);
     curveLengthMs.store (params.lengthMs);
 
-    const int latency = params.totalDelaySamples();                                  // 7
+    const int latency = params.totalDelaySamples();
     if (vs::LatencyReport { pendingLatency, reportedLatency, latencyStableSamples }
             .update (latency, io.numSamples, sampleRate))
         setLatencySamples (latency);
 
-    clearSurplusOutputs (*this, buffer);                                             // 8
+    clearSurplusOutputs (*this, buffer);
 
-    engine.detector.updateBlock (params.detector);                                   // 9
-    // 10: crossover coefficients (band split, not wired yet)
-    // 11: ring tone coefficient (ring stage, not wired yet)
-    if (params.smooth != engine.smoothCacheMs)                                       // 12
+    engine.detector.updateBlock (params.detector);
+    // crossover coefficients (band split, not wired yet)
+    // ring tone coefficient (ring stage, not wired yet)
+    if (params.smooth != engine.smoothCacheMs)
     {
         engine.envelope.setSmoothing (params.smooth, engine.sampleRate);
         // ring smoother coefficients (ring stage, not wired yet)
         engine.smoothCacheMs = params.smooth;
     }
 
-    const TriggerSetup triggers = setUpTriggers (params, transport, io, heldNotes, engine.sampleRate); // 13
+    const TriggerSetup triggers = setUpTriggers (params, transport, io, heldNotes, engine.sampleRate);
     engine.envelope.beginBlock (params, engine.sampleRate);
     engine.output.beginBlock (params);
 
-    const vs::BlockTables tables = vs::acquireTables (engine.luts);                 // 14
-    engine.envelope.resetUnusedBands (params.multiband);                             // 15
+    const vs::BlockTables tables = vs::acquireTables (engine.luts);
+    engine.envelope.resetUnusedBands (params.multiband);
 
-    vs::publishTransport (transport, engine.display);                               // 16
+    vs::publishTransport (transport, engine.display);
     // scope bar phase and ring tone bypass (not wired yet)
 
-    if (io.numSamples > 0 && engine.isPrepared())                                    // 17
+    if (io.numSamples > 0 && engine.isPrepared())
         runSamples (engine, params, io, triggers, tables, noteOnPositions);
 
-    engine.display.playheadPhase.store (engine.envelope.playheadPhase());            // 18
+    engine.display.playheadPhase.store (engine.envelope.playheadPhase());
     engine.display.gainReductionDb.store (engine.envelope.gainReductionDb());
 }
