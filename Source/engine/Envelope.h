@@ -140,7 +140,7 @@ inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const B
 }
 
 template <bool Multiband>
-inline void Envelope::updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept
+inline __attribute__ ((always_inline)) void Envelope::updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept
 {
     if constexpr (Multiband)
     {
@@ -168,11 +168,13 @@ template <bool Multiband>
 inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
                                   const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept
 {
+    // Local copies: the stores into `out` cannot then be taken for their fields.
     Envelope s = *this;
+    const BlockParams params = p;
     for (int k = 0; k < n; ++k)
     {
-        out.hitHeard[k] = s.step (trigger[k], hold[k], p, triggerCount);
-        s.updateBandsFor<Multiband> (tables, p);
+        out.hitHeard[k] = s.step (trigger[k], hold[k], params, triggerCount);
+        s.updateBandsFor<Multiband> (tables, params);
         if constexpr (Multiband)
             for (int b = 1; b < 4; ++b)
                 out.bandGains[b][k] = s.bandGains[b];
