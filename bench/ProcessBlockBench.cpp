@@ -2,7 +2,7 @@
 // Reports seconds per stereo sample (shown with an SI prefix, "n" = ns).
 // `vexlo_bench --instructions default|heaviest BLOCKS` runs 400 warm-up blocks and then BLOCKS
 // blocks without the benchmark library. Instructions per stereo sample:
-//   valgrind --tool=callgrind --toggle-collect='VexloSidechainProcessor::processBlock*' \
+//   valgrind --tool=callgrind --toggle-collect='VexloSidechainProcessor::processBlock*'
 //       vexlo_bench --instructions default 2000      (and the same with 0 blocks)
 //   (Ir of the first - Ir of the second) / (2000 x 256)
 // `vexlo_bench --digest` prints a hash of every output sample of a scripted run, so a faster
