@@ -6,6 +6,7 @@
 #include "DisplayValues.h"
 #include "Envelope.h"
 #include "OutputStage.h"
+#include "ScopeHistory.h"
 #include "TempoGrid.h"
 
 namespace vs
@@ -27,6 +28,8 @@ struct Engine
 
     // Published for the editor (atomics).
     DisplayValues display;
+    // One bar of display history, published for the scope (plain stores).
+    ScopeHistory scope;
 
     // Resets everything prepareToPlay resets; sizes the detector windows and delay lines.
     void prepare (double newSampleRate, int samplesPerBlock);
