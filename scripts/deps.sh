@@ -7,6 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     fonts-jetbrains-mono
+    clang libclang-rt-14-dev
     "$@"
 )
 

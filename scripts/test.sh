@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the plug-in and the tests (Release, -O2) and runs the test suite.
+# Installs the dependencies, builds the plug-in and the tests (Release, -O2) and runs the test suite,
+# then the sanitizer and fuzzing stage (scripts/sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,3 +11,5 @@ build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
+
+bash scripts/sanitizers.sh

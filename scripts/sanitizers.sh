@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sanitizer stage of the test run (clang):
+#  1. build-asan: the unit tests and the fuzz targets with AddressSanitizer + UndefinedBehaviorSanitizer;
+#     runs the unit tests, then each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
+#  2. build-tsan: the unit tests with ThreadSanitizer; runs the curve-table and state tests.
+# Each configuration compiles the framework once more, so only the targets these runs need are built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${JOBS:-$(nproc)}
+fuzz_seconds=${FUZZ_SECONDS:-60}
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+        -DVEXLO_BUILD_HOST_TESTS=OFF -DVEXLO_BUILD_BENCHMARKS=OFF)
+
+stamp() { echo "== $(date +%T) $*"; }
+
+# Test executables that the configuration defines (the allocation test exists only with its sources).
+test_targets() {
+    local build=$1
+    local targets=(vexlo_tests)
+    if cmake --build "$build" --target help | grep -q '^vexlo_alloc_tests:'; then
+        targets+=(vexlo_alloc_tests)
+    fi
+    echo "${targets[@]}"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+stamp "ASan + UBSan build"
+cmake -S . -B build-asan "${common[@]}" -DVEXLO_SANITIZE=address,undefined -DVEXLO_BUILD_FUZZERS=ON
+fuzzers=(vexlo_fuzz_state vexlo_fuzz_curve vexlo_fuzz_midi)
+# shellcheck disable=SC2046
+cmake --build build-asan -j "$jobs" --target $(test_targets build-asan) "${fuzzers[@]}"
+
+stamp "ASan + UBSan unit tests"
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+
+for fuzzer in "${fuzzers[@]}"; do
+    name=${fuzzer#vexlo_fuzz_}
+    corpus=build-asan/fuzz-corpus/$name
+    artifacts=build-asan/fuzz-artifacts/$name/
+    mkdir -p "$corpus" "$artifacts"
+    dict=()
+    if [ -f "fuzz/$name.dict" ]; then
+        dict=(-dict="fuzz/$name.dict")
+    fi
+    stamp "fuzzing $name for ${fuzz_seconds}s"
+    "build-asan/fuzz/$fuzzer" "$corpus" "fuzz/corpus/$name" "${dict[@]}" \
+        -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 \
+        -artifact_prefix="$artifacts" -print_final_stats=1
+done
+
+stamp "ThreadSanitizer build"
+cmake -S . -B build-tsan "${common[@]}" -DVEXLO_SANITIZE=thread -DVEXLO_BUILD_FUZZERS=OFF
+cmake --build build-tsan -j "$jobs" --target vexlo_tests
+
+stamp "ThreadSanitizer curve-table and state tests"
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'CurveTable|State')
+stamp "sanitizer stage passed"
