@@ -1,0 +1,121 @@
+#include "editor/PluginEditor.h"
+
+ContentView::~ContentView() = default;
+
+void ContentView::paint (juce::Graphics& g)
+{
+    if (painter)
+        painter (g);
+}
+
+//==============================================================================
+VexloSidechainEditor::VexloSidechainEditor (VexloSidechainProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processorRef (p),
+      scope (p),
+      curveEditor (p),
+      tube (p)
+{
+    auto ui = uiState();
+
+    mySkin = cc::Skin::sidechain;
+    useMySkin();
+
+    // Only the caldra zones read these; they sit on the four corners of the design.
+    cc::caseBolts = { { 31.0f, 31.0f }, { 1209.0f, 31.0f }, { 31.0f, 786.0f }, { 1209.0f, 786.0f } };
+    cc::caseBoltClearance = 9.0f;
+
+    band = juce::jlimit (0, 3, (int) ui.getProperty ("band", 0));
+    slot = (int) ui.getProperty ("slot", 0) > 0 ? 1 : 0;
+
+    // The refresh posted from another thread only copies a handle to this anchor, so create it here.
+    juce::Component::SafePointer<VexloSidechainEditor> anchor (this);
+    processorRef.apvts.state.addListener (this);
+
+    setupControls();
+
+    lastMultiband = rawValue ("multiband") > 0.5f;
+    if (! lastMultiband)
+        band = 0;
+    else if (band == 0)
+        band = 2;
+
+    const auto storedModule = ui.getProperty ("module", rawValue ("ringOn") > 0.5f ? 0 : 1);
+    module = (int) storedModule > 0 ? 1 : 0;
+    page = juce::jlimit (0, 2, (int) ui.getProperty ("page", module));
+
+    retarget();
+    selectSlot (slot);
+    setRightPage (page);
+    updateEnablement();
+
+    content.painter = [this] (juce::Graphics& g) { paintContent (g); };
+    commitSettle.callback = [this] { settleCommit(); };
+    shotSettle.callback = [this] { captureGestureShot(); };
+
+    content.addMouseListener (this, true);
+    content.setOpaque (true);
+    addAndMakeVisible (content);
+    content.setBounds (0, 0, designWidth, designHeight);
+
+    layoutControls();
+    sizeWindow();
+
+    if (! gestureActive)
+        shotSettle.startTimer (600);
+    startTimer (100);
+}
+
+VexloSidechainEditor::~VexloSidechainEditor()
+{
+    processorRef.apvts.state.removeListener (this);
+    commitSettle.stopTimer();
+    shotSettle.stopTimer();
+    content.removeMouseListener (this);
+    ringToggle.removeMouseListener (&pressWatch);
+    stopTimer();
+}
+
+void VexloSidechainEditor::paint (juce::Graphics& g)
+{
+    useMySkin();
+
+    if (gestureActive && gestureShot.isValid())
+    {
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (gestureShot,
+                                juce::AffineTransform::scale ((float) getWidth() / (float) gestureShot.getWidth(),
+                                                              (float) getHeight() / (float) gestureShot.getHeight()));
+        return;
+    }
+
+    g.fillAll (cc::outside);
+}
+
+void VexloSidechainEditor::useMySkin()
+{
+    getProperties().set ("vsSkin", static_cast<int> (mySkin));
+    if (cc::getSkin() != mySkin)
+    {
+        cc::setSkin (mySkin);
+        sharedLookAndFeel->lookAndFeel.applySkinColours();
+    }
+}
+
+juce::ValueTree VexloSidechainEditor::uiState()
+{
+    return processorRef.apvts.state.getOrCreateChildWithName ("UI", nullptr);
+}
+
+float VexloSidechainEditor::rawValue (const char* parameterId) const
+{
+    if (auto* value = processorRef.apvts.getRawParameterValue (parameterId))
+        return value->load();
+    return 0.0f;
+}
+
+void VexloSidechainEditor::notifyHostOfStateChange()
+{
+    processorRef.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withNonParameterStateChanged (true));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Shared fixture of the editor tests: one processor, at most one editor at a time, headless.
+#include "editor/PluginEditor.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace juce
+{
+// The framework's Linux message pump; its public runDispatchLoopUntil needs modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace edtest
+{
+inline void runPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        close();
+        runPendingMessages();
+        cc::setSkin (cc::Skin::sidechain);
+    }
+
+    VexloSidechainEditor& open()
+    {
+        close();
+        editor = std::make_unique<VexloSidechainEditor> (processor);
+        return *editor;
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    juce::ValueTree ui() { return processor.apvts.state.getOrCreateChildWithName ("UI", nullptr); }
+
+    void setParam (const juce::String& id, float plainValue)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    float param (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    VexloSidechainProcessor processor;
+    std::unique_ptr<VexloSidechainEditor> editor;
+};
+
+inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
+}
+} // namespace edtest
