@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 VexloSidechainProcessor::VexloSidechainProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -51,8 +52,7 @@ void VexloSidechainProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VexloSidechainProcessor::createEditor()
 {
-    // The framework's parameter editor stands in until the product's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VexloSidechainEditor (*this);
 }
 
 bool VexloSidechainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
