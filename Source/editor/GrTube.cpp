@@ -75,6 +75,10 @@ void GrTube::timerCallback()
 
 void GrTube::paint (juce::Graphics& g)
 {
+    // The caps and pins keep a fixed size; an empty tube must not spill them outside itself.
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
     const auto& photo = tubePhotograph();
     if (photo.isValid())
         paintPhotograph (g, photo);
