@@ -395,3 +395,24 @@ TEST_F (CurveEditorTest, PlayStrip)
     ed.setSize (20, 12);
     EXPECT_EQ (probe.playStrip (0.0f), juce::Rectangle<int> (7, 5, 10, 7));
 }
+
+TEST_F (CurveEditorTest, PlotWithoutSizeEditsFiniteValues)
+{
+    // A component smaller than its margins has a plot of 0 x 0: pointer values fall to 0, never NaN.
+    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (20, 30), juce::Point<int> (24, 34) })
+    {
+        ed.setSize (size.x, size.y);
+        edit (straight());
+        doubleClick ({ 5, 5 });
+        press ({ 30, 3 }, shift);
+        dragTo ({ 31, -50 }, shift);
+        release ({ 31, -50 });
+        for (const auto& p : edited().points)
+            EXPECT_TRUE (std::isfinite (p.x) && std::isfinite (p.y) && std::isfinite (p.bend)) << size.toString();
+        // Painting such a component works too.
+        juce::Image img (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (img);
+        ed.paintEntireComponent (g, true);
+        EXPECT_EQ (probe.staticLayer().getWidth(), juce::jmax (1, size.x)) << size.toString();
+    }
+}
