@@ -88,12 +88,18 @@ inline float sidechainMono (const float* const* sc, int i) noexcept
 }
 
 // Stage i for one band: ring first, then ducking in the stereo mode.
-inline void processBand (const vs::BlockParams& params, int b, float gain, float& l, float& r) noexcept
+inline void processBand (vs::Ring& ring, const vs::BlockParams& params, int b, float ringCurve, float gain,
+                         float& l, float& r) noexcept
 {
-    // ring modulation of band b (ring stage, not wired yet)
-    (void) b;
+    ring.processBand (b, ringCurve, l, r);
     if (params.duckOn)
         vs::duckPair (params.stereo, gain, l, r);
+}
+
+// The band's ring curve at the envelope phase; 0 while idle or counting down.
+inline float ringCurveValue (const vs::BlockTables& tables, const vs::EnvelopeRun& envRun, int b, int k) noexcept
+{
+    return envRun.curvePlaying[k] ? vs::readLut (tables.ring[b], envRun.phase[k]) : 0.0f;
 }
 
 // The per-sample stages a..k. Stages a to f read nothing that g to k write, so they run ahead
@@ -165,22 +171,24 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
                 input[ch] = main[ch][i];
             const auto delayed = engine.delays.stepChannels<Channels> (delaySamples, input, scMono[k]);
 
-            // h: ring carrier from the delayed sidechain (ring stage, not wired yet)
+            // h: ring carrier from the delayed sidechain
+            engine.ring.carrierStep (delayed.scDelayed);
 
             // i: per band: split, ring, ducking; sum of the bands
             float processed[2];
             float mixDry[2] { delayed.dry[0], delayed.dry[1] };
             if constexpr (Multiband)
             {
-                // The band split (not wired yet) fills bands 1..3 and mixDry; until then the
-                // low band carries the whole signal.
-                float bandSignal[4][2] { {}, { delayed.dry[0], delayed.dry[1] }, {}, {} };
+                float bandSignal[4][2] {};
+                engine.split.process (delayed.dry, bandSignal, mixDry);
                 processed[0] = processed[1] = 0.0f;
                 for (int b = 1; b <= 3; ++b)
                 {
                     if (params.solo != 0 && params.solo != b)
                         continue;
-                    processBand (params, b, envRun.bandGains[b][k], bandSignal[b][0], bandSignal[b][1]);
+                    const float ringCurve = params.ringOn ? ringCurveValue (tables, envRun, b, k) : 0.0f;
+                    processBand (engine.ring, params, b, ringCurve, envRun.bandGains[b][k],
+                                 bandSignal[b][0], bandSignal[b][1]);
                     processed[0] += bandSignal[b][0];
                     processed[1] += bandSignal[b][1];
                 }
@@ -189,16 +197,21 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
             {
                 processed[0] = delayed.dry[0];
                 processed[1] = delayed.dry[1];
-                processBand (params, 0, envRun.bandGains[0][k], processed[0], processed[1]);
+                const float ringCurve = params.ringOn ? ringCurveValue (tables, envRun, 0, k) : 0.0f;
+                processBand (engine.ring, params, 0, ringCurve, envRun.bandGains[0][k], processed[0], processed[1]);
             }
 
             // j: bypass fade, mix, output gain, listen, write channels 0 and 1
             const float bypassMix = output.stepBypass();
+            float out[2];
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch] = output.output (delayed.dry[ch], mixDry[ch], processed[ch], delayed.scDelayed, bypassMix);
             for (int ch = 0; ch < Channels; ++ch)
-                main[ch][i] = output.output (delayed.dry[ch], mixDry[ch], processed[ch],
-                                                    delayed.scDelayed, bypassMix);
+                main[ch][i] = out[ch];
 
-            // k: scope column gathering (scope, not wired yet; meter gain envRun.meterGain[k])
+            // k: scope column gathering and completion
+            engine.scope.columnStep (out[0], delayed.scDelayed, envRun.meterGain[k], params.duckOn,
+                                     engine.ring.ringNow, env.hitLanded);
         }
     }
     engine.output = output;
@@ -283,12 +296,13 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     clearSurplusOutputs (*this, buffer);
 
     engine.detector.updateBlock (params.detector);
-    // crossover coefficients (band split, not wired yet)
-    // ring tone coefficient (ring stage, not wired yet)
+    engine.split.updateCoefficients (params.xLow, params.xHigh, engine.sampleRate);
+    engine.ring.beginBlock (params.ringOn, params.ringCarrier, params.ringEnv, params.ringBias, params.ringDepth,
+                            params.ringTone, engine.sampleRate);
     if (params.smooth != engine.smoothCacheMs)
     {
         engine.envelope.setSmoothing (params.smooth, engine.sampleRate);
-        // ring smoother coefficients (ring stage, not wired yet)
+        engine.ring.setSmoothing (params.smooth, engine.sampleRate);
         engine.smoothCacheMs = params.smooth;
     }
 
@@ -300,7 +314,9 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     engine.envelope.resetUnusedBands (params.multiband);
 
     vs::publishTransport (transport, engine.display);
-    // scope bar phase and ring tone bypass (not wired yet)
+    engine.scope.beginBlock (transport.tempoValid(), transport.ppq,
+                             transport.barStartValid ? transport.lastBarStartPpq : 0.0,
+                             transport.displayBeatsPerBar(), transport.bpm, engine.sampleRate);
 
     if (io.numSamples > 0 && engine.isPrepared())
         runSamples (engine, params, io, triggers, tables, noteOnPositions);

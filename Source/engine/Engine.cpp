@@ -7,10 +7,10 @@ Engine::Engine()
 {
     // Built-in tables first, so every table is valid before the processor pushes its curves.
     const Curve duck = Curve::defaultDuckA();
-    const Curve ring = Curve::ringDefault();
+    const Curve ringCurve = Curve::ringDefault();
     for (int row = 0; row < 8; ++row)
         for (auto& lut : luts[row])
-            lut.renderAndPublish (row < 4 ? duck : ring);
+            lut.renderAndPublish (row < 4 ? duck : ringCurve);
 }
 void Engine::prepare (double newSampleRate, int samplesPerBlock)
 {
@@ -19,10 +19,10 @@ void Engine::prepare (double newSampleRate, int samplesPerBlock)
     detector.prepare (newSampleRate);
     envelope.prepare();
     output.prepare (newSampleRate);
-    // Crossover states: band split (multiband) hook.
-    // Ring carrier, tone filters and ring smoothers: ring hook.
+    split.reset();
+    ring.reset (newSampleRate);
     tempoGrid.stop();
     smoothCacheMs = -1.0f;
-    // Scope column state: scope hook.
+    scope.reset();
 }
 } // namespace vs

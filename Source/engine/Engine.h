@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include "Crossover.h"
 #include "CurveLut.h"
 #include "Detector.h"
 #include "DelayLines.h"
 #include "DisplayValues.h"
 #include "Envelope.h"
 #include "OutputStage.h"
+#include "Ring.h"
 #include "ScopeHistory.h"
 #include "TempoGrid.h"
 
@@ -24,6 +26,8 @@ struct Engine
     Envelope envelope;
     float smoothCacheMs = -1.0f;    // "smooth" the smoother coefficients were made for
     DelayLines delays;
+    BandSplit split;
+    Ring ring;
     OutputStage output;
 
     // Published for the editor (atomics).

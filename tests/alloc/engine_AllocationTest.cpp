@@ -77,6 +77,11 @@ TEST (EngineAllocation, ProcessBlockNeverAllocates)
                     d.setRaw ("solo", (float) (variant % 4));
                     d.setRaw ("lookahead", (float) variant);   // moves the delay and the latency report
                     d.setRaw ("ringTone", variant > 3 ? 1000.0f : 20000.0f);
+                    d.setRaw ("ringCarrier", (float) (stereo & 1));
+                    d.setRaw ("ringEnv", variant * 12.0f);
+                    d.setRaw ("ringBias", stereo * 40.0f);
+                    d.setRaw ("xLow", 80.0f + variant * 60.0f);   // crossover coefficients recomputed
+                    d.setRaw ("smooth", variant * 0.5f);          // band and ring smoother coefficients
                     for (int k = 0; k < 60; ++k)   // long enough for each latency to be reported
                     {
                         for (int ch = 0; ch < 4; ++ch)

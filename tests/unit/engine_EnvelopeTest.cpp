@@ -36,7 +36,7 @@ TEST (EngineEnvelope, LookaheadRampThenTheDefaultCurveBackAtOneAfter100ms)
     for (int k = 1; k < 134; ++k)
         EXPECT_NEAR (t[(size_t) k], 1.0f - (float) k / 134.0f, 1e-6) << k;
     EXPECT_FLOAT_EQ (t[134], 0.0f);                  // the hit is heard with the target at 0
-    EXPECT_TRUE (d.proc->engine.envelope.hitLanded);
+    EXPECT_EQ (d.proc->engine.scope.scopeHit[134 * 4096 / 96000], 1);   // the hit marks its scope column
     for (int i = 135; i < 134 + 4800; ++i)
         EXPECT_GE (t[(size_t) i], t[(size_t) i - 1]) << i;
     EXPECT_NEAR (t[134 + 4800], 1.0f, 1e-3);         // the curve's middle point, 100 ms after the hit

@@ -226,3 +226,29 @@ TEST (EngineFrame, EmptyBlockStillPublishes)
     EXPECT_FLOAT_EQ (d.proc->engine.display.gainReductionDb.load(), 0.0f);
     EXPECT_FLOAT_EQ (d.proc->engine.display.playheadPhase.load(), 1.0f);
 }
+
+TEST (EngineFrame, NotesAndControllersNeedThreeBytesWithDataBelow0x80)
+{
+    struct Case { const char* what; std::vector<juce::uint8> bytes; int startHeld; int held; int positions; };
+    const std::vector<Case> cases {
+        { "well-formed note-on", { 0x90, 60, 100 }, 0, 1, 1 },
+        { "note data byte 0x80", { 0x90, 0x80, 100 }, 0, 0, 0 },
+        { "velocity byte 0xFF", { 0x90, 60, 0xFF }, 0, 0, 0 },
+        { "two-byte note-on", { 0x90, 60 }, 0, 0, 0 },
+        { "two-byte note-off", { 0x80, 60 }, 2, 2, 0 },
+        { "note-off velocity 0x90", { 0x80, 60, 0x90 }, 2, 2, 0 },
+        { "two-byte all notes off", { 0xB0, 123 }, 3, 3, 0 },
+        { "all notes off value 0x80", { 0xB0, 123, 0x80 }, 3, 3, 0 },
+        { "well-formed all notes off", { 0xB0, 123, 0 }, 3, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorDriver d;
+        d.proc->heldNotes = c.startHeld;
+        juce::MidiBuffer midi;
+        midi.addEvent (c.bytes.data(), (int) c.bytes.size(), 3);
+        d.run (64, vstest::silence, vstest::silence, midi);
+        EXPECT_EQ (d.proc->heldNotes, c.held) << c.what;
+        EXPECT_EQ ((int) d.proc->noteOnPositions.size(), c.positions) << c.what;
+    }
+}
