@@ -157,7 +157,9 @@ void VexloSidechainEditor::sizeWindow()
     if (auto* aspect = getConstrainer())
         aspect->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
-    const double s = juce::jlimit (0.6, 1.75, (double) uiState().getProperty ("uiScale", 1.0));
+    // The scale comes from a saved state: anything that is not a number opens at the design size.
+    const double stored = uiState().getProperty ("uiScale", 1.0);
+    const double s = juce::jlimit (0.6, 1.75, std::isfinite (stored) ? stored : 1.0);
     committing = true;
     // nearbyint under the default rounding mode takes a half to the even neighbour.
     setSize ((int) std::nearbyint (designWidth * s), (int) std::nearbyint (designHeight * s));

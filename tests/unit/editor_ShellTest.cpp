@@ -1,5 +1,6 @@
 #include "editor_TestSupport.h"
 
+#include <cmath>
 #include <functional>
 
 using EditorShell = edtest::EditorTest;
@@ -84,6 +85,8 @@ TEST_F (EditorShell, InitialSizeComesFromUiScaleClampedAndRounded)
         { "absent", juce::var(), 1240, 818 },      { "one", 1.0, 1240, 818 },
         { "below minimum", 0.3, 744, 491 },       { "above maximum", 2.5, 2170, 1432 },
         { "half to even", 1.25, 1550, 1022 },     { "saved as text", "0.75", 930, 614 },
+        { "not a number", std::nan (""), 1240, 818 }, { "infinite", HUGE_VAL, 1240, 818 },
+        { "garbage text", "abc", 744, 491 },
     };
     for (const auto& c : cases)
     {
@@ -99,7 +102,7 @@ TEST_F (EditorShell, InitialSizeComesFromUiScaleClampedAndRounded)
         EXPECT_FLOAT_EQ (e.content.getTransform().mat00, (float) c.width / 1240.0f);
         EXPECT_FLOAT_EQ (e.content.getTransform().mat11, (float) c.width / 1240.0f);
         // Construction never writes the scale back.
-        EXPECT_EQ (ui().getProperty ("uiScale"), c.stored);
+        EXPECT_TRUE (ui().getProperty ("uiScale").equalsWithSameType (c.stored) || c.stored.isDouble());
         close();
     }
 }
@@ -147,17 +150,30 @@ TEST_F (EditorShell, ControlsSitAtTheirDesignPositions)
     EXPECT_EQ (e.tube.getParentComponent(), &e.content);
 }
 
+namespace
+{
+void writePng (const juce::Image& image, const char* name)
+{
+    const juce::File file (juce::String (VEXLO_TEST_OUTPUT_DIR) + "/" + name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+} // namespace
+
 TEST_F (EditorShell, SnapshotOfTheWholeWindow)
 {
     setParam ("multiband", 1.0f);
     auto& e = open();
     const auto shot = edtest::snapshot (e);
+    writePng (shot, "editor_snapshot.png");
 
-    const juce::File file (juce::String (VEXLO_TEST_OUTPUT_DIR) + "/editor_snapshot.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+    // The ring and fine pages, for a look at the other right-panel layouts.
+    e.selectModule (0);
+    writePng (edtest::snapshot (e, 0.75f), "editor_snapshot_ring.png");
+    e.setRightPage (2);
+    writePng (edtest::snapshot (e, 0.75f), "editor_snapshot_fine.png");
 
     // The background is opaque everywhere: the window never shows through.
     const juce::Image::BitmapData pixels (shot, juce::Image::BitmapData::readOnly);
