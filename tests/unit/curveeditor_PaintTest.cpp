@@ -65,6 +65,7 @@ protected:
 
 TEST_F (CurveEditorPaint, PicturesForTheEye)
 {
+    ed.setSize (750, 236); // its size in the plug-in window
     setMorph (0, 50);
     proc.engine.display.playheadPhase.store (0.3f);
     move (probe.handlePos (1)); // hover the first bend handle
