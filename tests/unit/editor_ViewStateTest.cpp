@@ -1,5 +1,7 @@
 #include "editor_TestSupport.h"
 
+#include <thread>
+
 using EditorViewState = edtest::EditorTest;
 
 TEST_F (EditorViewState, AFirstEditorWritesOnlyWhatItShows)
@@ -116,4 +118,19 @@ TEST_F (EditorViewState, MidiCurveUploadRedrawsWithoutTouch)
     ui().setProperty ("curvesVersion", before + 1, nullptr);
     edtest::runPendingMessages();
     EXPECT_DOUBLE_EQ (e.scope.shiftMs, 42.0);
+}
+
+TEST_F (EditorViewState, RestoreOnTheHostsThreadOnlyPostsTheRefresh)
+{
+    auto& e = open();
+    VexloSidechainProcessor other;
+    other.apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("barShiftMs", 77.0, nullptr);
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+
+    std::thread host ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+    host.join();
+    EXPECT_DOUBLE_EQ (e.scope.shiftMs, 0.0);
+    edtest::runPendingMessages();
+    EXPECT_DOUBLE_EQ (e.scope.shiftMs, 77.0);
 }
