@@ -2,7 +2,8 @@
 # Sanitizer stage of the test run (clang):
 #  1. build-asan: the unit tests and the fuzz targets with AddressSanitizer + UndefinedBehaviorSanitizer;
 #     runs the unit tests, then each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
-#  2. build-tsan: the unit tests with ThreadSanitizer; runs the curve-table and state tests.
+#  2. build-tsan: the unit tests with ThreadSanitizer; runs the tests whose code crosses threads: the
+#     curve table, state save and restore, and the MIDI curve upload handed from audio to timer.
 # Each configuration compiles the framework once more, so only the targets these runs need are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +57,6 @@ stamp "ThreadSanitizer build"
 cmake -S . -B build-tsan "${common[@]}" -DVEXLO_SANITIZE=thread -DVEXLO_BUILD_FUZZERS=OFF
 cmake --build build-tsan -j "$jobs" --target vexlo_tests
 
-stamp "ThreadSanitizer curve-table and state tests"
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'CurveTable|State')
+stamp "ThreadSanitizer curve-table, state and upload tests"
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'CurveTable|State|Upload')
 stamp "sanitizer stage passed"
