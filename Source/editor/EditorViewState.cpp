@@ -1,5 +1,7 @@
 #include "editor/PluginEditor.h"
 
+#include <cmath>
+
 void VexloSidechainEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // May run on the host's thread during a state restore: only post, touch nothing here.
@@ -17,7 +19,9 @@ void VexloSidechainEditor::refreshFromState()
 {
     curveEditor.refresh();
     auto ui = uiState();
-    scope.shiftMs = (double) ui.getProperty ("barShiftMs", 0.0);
+    // A restored state is outside input: a shift that is not a number shows the bar unshifted.
+    const double shift = ui.getProperty ("barShiftMs", 0.0);
+    scope.shiftMs = std::isfinite (shift) ? shift : 0.0;
     scope.splitView = (bool) ui.getProperty ("scSplitView", false);
     scope.repaint();
 }

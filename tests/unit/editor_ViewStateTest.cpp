@@ -1,5 +1,6 @@
 #include "editor_TestSupport.h"
 
+#include <cmath>
 #include <thread>
 
 using EditorViewState = edtest::EditorTest;
@@ -65,6 +66,12 @@ TEST_F (EditorViewState, CurvesVersionRefreshesTheScopeLater)
     EXPECT_TRUE (e.scope.splitView);
     // The refresh takes the values as stored and writes nothing back.
     EXPECT_DOUBLE_EQ ((double) ui()["barShiftMs"], 123.5);
+
+    // A shift that is not a number leaves the bar unshifted.
+    ui().setProperty ("barShiftMs", std::nan (""), nullptr);
+    ui().setProperty ("curvesVersion", 2, nullptr);
+    edtest::runPendingMessages();
+    EXPECT_DOUBLE_EQ (e.scope.shiftMs, 0.0);
 }
 
 TEST_F (EditorViewState, ARefreshArrivingAfterCloseDoesNothing)
