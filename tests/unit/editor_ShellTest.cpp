@@ -102,7 +102,7 @@ TEST_F (EditorShell, InitialSizeComesFromUiScaleClampedAndRounded)
         EXPECT_FLOAT_EQ (e.content.getTransform().mat00, (float) c.width / 1240.0f);
         EXPECT_FLOAT_EQ (e.content.getTransform().mat11, (float) c.width / 1240.0f);
         // Construction never writes the scale back.
-        EXPECT_TRUE (ui().getProperty ("uiScale").equalsWithSameType (c.stored) || c.stored.isDouble());
+        EXPECT_EQ (ui().getProperty ("uiScale").toString(), c.stored.toString());
         close();
     }
 }
