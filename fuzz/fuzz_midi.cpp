@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-// Input layout: one byte of settings, then events of [sample offset][length][bytes...]. An offset
-// lower than the one before starts a new block.
+// Input layout: one byte of settings (trigger source, multiband, ring, sample rate, and whether the
+// processor is prepared again at another rate and block size after its first block), then events
+// of [sample offset][length][bytes...]. An offset lower than the one before starts a new block.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1)
@@ -27,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         multiband->setValueNotifyingHost ((settings & 4) != 0 ? 1.0f : 0.0f);
     if (auto* ring = proc.apvts.getParameter ("ringOn"))
         ring->setValueNotifyingHost ((settings & 8) != 0 ? 1.0f : 0.0f);
-    proc.prepareToPlay (48000.0, blockSize);
+    static constexpr double rates[] { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
+    const double rate = rates[(settings >> 4) & 7];
+    const bool prepareAgain = (settings & 0x80) != 0;
+    proc.prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> buffer (4, blockSize);
     juce::MidiBuffer midi;
@@ -46,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         proc.timerCallback();
         midi.clear();
         ++blocks;
+        if (prepareAgain && blocks == 1)
+        {
+            proc.releaseResources();
+            proc.prepareToPlay (rates[(size_t) (blocks + (settings >> 4)) & 7], 2 * blockSize);
+        }
     };
 
     size_t pos = 1;
