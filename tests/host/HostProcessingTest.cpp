@@ -136,18 +136,18 @@ TEST_P (HostProcessing, DecayingTailsDoNotTurnIntoDenormals)
             EXPECT_TRUE (r.finite);
             EXPECT_EQ (r.subnormals, 0);
         }
-        std::nth_element (times.begin(), times.begin() + (long) times.size() / 2, times.end());
-        return times[times.size() / 2];
+        // The fastest block: denormals slow every block down, other processes only some of them.
+        return *std::min_element (times.begin(), times.end());
     };
 
-    const double loudMedian = timeBlocks ((int) (rate / block));
+    const double loudTime = timeBlocks ((int) (rate / block));
     source.kind = vhost::SignalSource::Kind::silence;
     timeBlocks ((int) (4 * rate / block));
-    const double tailMedian = timeBlocks ((int) (rate / block));
+    const double tailTime = timeBlocks ((int) (rate / block));
 
     // Silence never costs more than sound; the margin is for a busy machine.
-    EXPECT_LT (tailMedian, 5.0 * loudMedian + 20e-6) << "median block time " << tailMedian << " s after silence, "
-                                                     << loudMedian << " s with sound";
+    EXPECT_LT (tailTime, 5.0 * loudTime + 20e-6) << "fastest block " << tailTime << " s after silence, "
+                                                 << loudTime << " s with sound";
 }
 
 TEST_P (HostProcessing, ReleaseAndPrepareAgainAtChangingRates)
