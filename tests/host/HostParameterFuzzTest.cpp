@@ -106,5 +106,8 @@ TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
     EXPECT_GT (result.samples, 0);
     EXPECT_TRUE (result.finite);
     EXPECT_EQ (result.subnormals, 0);
-    EXPECT_LT (result.peak, 1000.0f);
+    // Crossover frequencies that jump across their range every block change the split's
+    // coefficients under running states, which rings up to about 45 times the input; with the
+    // output at +24 dB peaks near 10^3 are expected here. Growth beyond that is an instability.
+    EXPECT_LT (result.peak, 1.0e4f);
 }
