@@ -1,6 +1,10 @@
 #include "PluginProcessor.h"
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "engine/BlockParams.h"
 #include "engine/Latency.h"
 #include "engine/MidiScan.h"
@@ -87,25 +91,88 @@ inline float sidechainMono (const float* const* sc, int i) noexcept
         return DelayLines::finiteOrZero ((DelayLines::finiteOrZero (sc[0][i]) + DelayLines::finiteOrZero (sc[1][i])) * 0.5f);
 }
 
-// Stage i for one band: ring first, then ducking in the stereo mode.
-inline void processBand (vs::Ring& ring, const vs::BlockParams& params, int b, float ringCurve, float gain,
-                         float& l, float& r) noexcept
+// Stage a over a run: the mono sidechain samples, before the sidechain gain; bad samples enter as 0.
+template <int ScChannels>
+inline void sidechainMonoRun (const float* const* sc, int start, int n, float* out) noexcept
 {
-    ring.processBand (b, ringCurve, l, r);
+    using vs::DelayLines;
+    if constexpr (ScChannels == 0)
+    {
+        std::fill (out, out + n, 0.0f);
+    }
+    else if constexpr (ScChannels == 1)
+    {
+        DelayLines::finiteOrZeroRun (sc[0] + start, out, n);
+    }
+    else
+    {
+        const float* l = sc[0] + start;
+        const float* r = sc[1] + start;
+        int k = 0;
+#if defined(__SSE2__)
+        // Four samples per step, each lane with the scalar operations below.
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 maxFinite = _mm_set1_ps (FLT_MAX);
+        const __m128 half = _mm_set1_ps (0.5f);
+        auto finite = [&] (__m128 v) { return _mm_and_ps (v, _mm_cmple_ps (_mm_and_ps (v, absMask), maxFinite)); };
+        for (; k + 4 <= n; k += 4)
+            _mm_storeu_ps (out + k, finite (_mm_mul_ps (_mm_add_ps (finite (_mm_loadu_ps (l + k)),
+                                                                    finite (_mm_loadu_ps (r + k))), half)));
+#endif
+        for (; k < n; ++k)
+            out[k] = DelayLines::finiteOrZero ((DelayLines::finiteOrZero (l[k]) + DelayLines::finiteOrZero (r[k])) * 0.5f);
+    }
+}
+
+// Stage i, ducking of one band's pairs over a run in the block's stereo mode.
+template <int StereoMode>
+inline void duckRun (const float* gains, int n, float (*pairs)[2]) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        vs::duckPair (StereoMode, gains[k], pairs[k][0], pairs[k][1]);
+}
+
+inline void duckRun (int stereoMode, const float* gains, int n, float (*pairs)[2]) noexcept
+{
+    if (stereoMode == 1)
+        duckRun<1> (gains, n, pairs);
+    else if (stereoMode == 2)
+        duckRun<2> (gains, n, pairs);
+    else
+        duckRun<0> (gains, n, pairs);
+}
+
+// Stage i for one band over a run: ring first, then ducking in the stereo mode.
+inline void processBandRun (vs::Engine& engine, const vs::BlockParams& params, const vs::BlockTables& tables,
+                            const vs::EnvelopeRun& envRun, int b, const float* modulator, int n,
+                            float (*pairs)[2], float* ringNow) noexcept
+{
+    if (params.ringOn)
+    {
+        // The band's ring curve at the envelope phase; 0 while idle or counting down.
+        // Read again only when the phase moved: a parked envelope keeps its value.
+        float curve[vs::EnvelopeRun::maxLength];
+        double lastPhase = -1.0;
+        float lastValue = 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            if (envRun.phase[k] != lastPhase)
+            {
+                lastPhase = envRun.phase[k];
+                lastValue = vs::LutPosition (lastPhase).read (tables.ring[b]);
+            }
+            curve[k] = envRun.curvePlaying[k] ? lastValue : 0.0f;
+        }
+        engine.ring.bandRun (b, curve, modulator, n, pairs, ringNow);
+    }
     if (params.duckOn)
-        vs::duckPair (params.stereo, gain, l, r);
+        duckRun (params.stereo, envRun.bandGains[b], n, pairs);
 }
 
-// The band's ring curve at the envelope phase; 0 while idle or counting down.
-inline float ringCurveValue (const vs::BlockTables& tables, const vs::EnvelopeRun& envRun, int b, int k) noexcept
-{
-    return envRun.curvePlaying[k] ? vs::readLut (tables.ring[b], envRun.phase[k]) : 0.0f;
-}
-
-// The per-sample stages a..k. Stages a to f read nothing that g to k write, so they run ahead
-// over short runs of samples (keeping their state in registers) and g to k then take their
-// results sample by sample: every sample sees exactly what the stage order a..k gives it.
-// The bus shapes and the band count are fixed per instantiation.
+// The per-sample stages a..k. No stage reads what a later stage of the same sample writes, and
+// each keeps its own state, so every stage runs over a short run of samples before the next one
+// takes its results: each sample sees exactly what the stage order a..k gives it, while each
+// stage keeps its state in registers. The bus shapes and the band count are fixed per instantiation.
 template <bool Multiband, int Channels, int ScChannels>
 void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const BlockIO& io,
                     const TriggerSetup& trig, const vs::BlockTables& tables,
@@ -115,22 +182,34 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
     auto& env = engine.envelope;
     vs::MidiTriggers midiTriggers { noteOnPositions.data(), noteOnPositions.size(), 0 };
     const int delaySamples = params.totalDelaySamples();
-    float* const main[2] { io.main[0], io.main[1] };
 
     float scMono[runLength];
     bool trigger[runLength] {};
     bool holdActive[runLength] {};
     vs::EnvelopeRun envRun;
-    // A local copy: the output samples written below cannot then be taken for its fields.
-    vs::OutputStage output = engine.output;
+    float dry[runLength][2];
+    float scDelayed[runLength];
+    float modulator[runLength];
+    float ringNow[runLength];
+    float bands[4][runLength][2];
+    float mixDry[runLength][2];
+    float out[runLength][2];
+
+    if (! params.ringOn)
+    {
+        // A processed band's ring amount is held at 0 while ring modulation is off.
+        for (int b = Multiband ? 1 : 0; b <= (Multiband ? 3 : 0); ++b)
+            if (! Multiband || params.solo == 0 || params.solo == b)
+                engine.ring.ringSmoothers[b].value = 0.0f;
+        engine.ring.carrierStep (0.0f);   // modulator of a silent carrier, ringNow 0
+    }
 
     for (int start = 0; start < io.numSamples; start += runLength)
     {
         const int n = std::min (runLength, io.numSamples - start);
 
         // a: sidechain mono value
-        for (int k = 0; k < n; ++k)
-            scMono[k] = sidechainMono<ScChannels> (io.sc, start + k);
+        sidechainMonoRun<ScChannels> (io.sc, start, n, scMono);
 
         // b: sidechain detector
         if (trig.useSidechain)
@@ -157,64 +236,62 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
 
         // e: trigger start, countdown, hit flags, phase advance, sustained hold
         // f: band targets and gains
-        env.processRun<Multiband> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
+        if (params.ringOn)
+            env.processRun<Multiband, true> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
+        else
+            env.processRun<Multiband, false> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
 
-        for (int k = 0; k < n; ++k)
+        // g: delay lines
+        const float* input[2] { io.main[0] != nullptr ? io.main[0] + start : nullptr,
+                                io.main[1] != nullptr ? io.main[1] + start : nullptr };
+        engine.delays.processRun<Channels> (delaySamples, input, scMono, n, dry, scDelayed);
+
+        // h: ring carrier from the delayed sidechain
+        if (params.ringOn)
         {
-            const int i = start + k;
-            if (envRun.hitHeard[k])
-                env.hitLanded = true;
+            engine.ring.carrierRun (scDelayed, n, modulator);
+            std::fill (ringNow, ringNow + n, 0.0f);
+        }
 
-            // g: delay lines
-            float input[2] { 0.0f, 0.0f };
-            for (int ch = 0; ch < Channels; ++ch)
-                input[ch] = main[ch][i];
-            const auto delayed = engine.delays.stepChannels<Channels> (delaySamples, input, scMono[k]);
-
-            // h: ring carrier from the delayed sidechain
-            engine.ring.carrierStep (delayed.scDelayed);
-
-            // i: per band: split, ring, ducking; sum of the bands
-            float processed[2];
-            float mixDry[2] { delayed.dry[0], delayed.dry[1] };
-            if constexpr (Multiband)
+        // i: per band: split, ring, ducking; sum of the bands
+        float (*processed)[2] = bands[0];
+        if constexpr (Multiband)
+        {
+            engine.split.processRun (dry, n, bands[1], bands[2], bands[3], mixDry);
+            for (int k = 0; k < n; ++k)
+                processed[k][0] = processed[k][1] = 0.0f;
+            for (int b = 1; b <= 3; ++b)
             {
-                float bandSignal[4][2] {};
-                engine.split.process (delayed.dry, bandSignal, mixDry);
-                processed[0] = processed[1] = 0.0f;
-                for (int b = 1; b <= 3; ++b)
+                if (params.solo != 0 && params.solo != b)
+                    continue;
+                processBandRun (engine, params, tables, envRun, b, modulator, n, bands[b], ringNow);
+                for (int k = 0; k < n; ++k)
                 {
-                    if (params.solo != 0 && params.solo != b)
-                        continue;
-                    const float ringCurve = params.ringOn ? ringCurveValue (tables, envRun, b, k) : 0.0f;
-                    processBand (engine.ring, params, b, ringCurve, envRun.bandGains[b][k],
-                                 bandSignal[b][0], bandSignal[b][1]);
-                    processed[0] += bandSignal[b][0];
-                    processed[1] += bandSignal[b][1];
+                    processed[k][0] += bands[b][k][0];
+                    processed[k][1] += bands[b][k][1];
                 }
             }
-            else
-            {
-                processed[0] = delayed.dry[0];
-                processed[1] = delayed.dry[1];
-                const float ringCurve = params.ringOn ? ringCurveValue (tables, envRun, 0, k) : 0.0f;
-                processBand (engine.ring, params, 0, ringCurve, envRun.bandGains[0][k], processed[0], processed[1]);
-            }
-
-            // j: bypass fade, mix, output gain, listen, write channels 0 and 1
-            const float bypassMix = output.stepBypass();
-            float out[2];
-            for (int ch = 0; ch < 2; ++ch)
-                out[ch] = output.output (delayed.dry[ch], mixDry[ch], processed[ch], delayed.scDelayed, bypassMix);
-            for (int ch = 0; ch < Channels; ++ch)
-                main[ch][i] = out[ch];
-
-            // k: scope column gathering and completion
-            engine.scope.columnStep (out[0], delayed.scDelayed, envRun.meterGain[k], params.duckOn,
-                                     engine.ring.ringNow, env.hitLanded);
         }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                processed[k][0] = dry[k][0];
+                processed[k][1] = dry[k][1];
+            }
+            processBandRun (engine, params, tables, envRun, 0, modulator, n, processed, ringNow);
+        }
+
+        // j: bypass fade, mix, output gain, listen, write channels 0 and 1
+        engine.output.outputRun (dry, Multiband ? mixDry : dry, processed, scDelayed, n, out);
+        for (int ch = 0; ch < Channels; ++ch)
+            for (int k = 0; k < n; ++k)
+                io.main[ch][start + k] = out[k][ch];
+
+        // k: scope column gathering and completion
+        engine.scope.columnRun (out, scDelayed, envRun.meterGain, params.duckOn, params.ringOn ? ringNow : nullptr,
+                                envRun.hitHeard, n, env.hitLanded);
     }
-    engine.output = output;
 }
 
 template <bool Multiband, int Channels>

@@ -37,6 +37,7 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 // made of the high crossover's two halves, so low + mid + high is an all-pass of the input.
 struct BandSplit
 {
+    static constexpr int maxRun = 64;
     Crossover splitLow[2];   // at fLow, fed with the input
     Crossover splitHigh[2];  // at fHigh, fed with splitLow's high-pass output
     Crossover lowAllpass[2]; // at fHigh, fed with splitLow's low-pass output
@@ -47,6 +48,11 @@ struct BandSplit
     // One sample of both channels: writes bandSignal[1..3][ch] (low, mid, high) and
     // mixDry[ch] = (low + mid) + high. bandSignal[0] is left alone.
     void process (const float (&dry)[2], float (&bandSignal)[4][2], float (&mixDry)[2]) noexcept;
+
+    // The same for n samples in a row, channel pairs interleaved; each crossover runs over the
+    // whole run with its states held in registers, both channels side by side.
+    void processRun (const float (*dry)[2], int n, float (*low)[2], float (*mid)[2], float (*high)[2],
+                     float (*mixDry)[2]) noexcept;
 
     // Clears the section states only; coefficients and keys stay.
     void reset() noexcept;

@@ -1,7 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vs
 {
@@ -35,8 +40,153 @@ struct DelayLines
     template <int Channels>
     Output stepChannels (int targetDelay, const float* in, float scMono) noexcept;
 
+    // Stage g over n <= 64 samples: in[ch] holds the run's input of channel ch (Channels of
+    // them); dry[k] receives the delayed pair (the left copied on a mono bus, 0 without input)
+    // and scDelayed[k] the delayed sidechain. The same samples as n calls of stepChannels.
+    template <int Channels>
+    void processRun (int targetDelay, const float* const* in, const float* scMono, int n, float (*dry)[2],
+                     float* scDelayed) noexcept;
+
     static float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+    // finiteOrZero of n samples.
+    static void finiteOrZeroRun (const float* in, float* out, int n) noexcept;
+    // Plain copies of n samples (the ranges do not overlap), and pairs made of two channels.
+    static void copyRun (float* dst, const float* src, int n) noexcept;
+    static void interleaveRun (const float* l, const float* r, float (*pairs)[2], int n) noexcept;
 };
+
+inline void DelayLines::finiteOrZeroRun (const float* in, float* out, int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    // |v| <= FLT_MAX is false for NaN and the infinities: those lanes become +0, as above.
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 maxFinite = _mm_set1_ps (FLT_MAX);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v = _mm_loadu_ps (in + k);
+        _mm_storeu_ps (out + k, _mm_and_ps (v, _mm_cmple_ps (_mm_and_ps (v, absMask), maxFinite)));
+    }
+#endif
+    for (; k < n; ++k)
+        out[k] = finiteOrZero (in[k]);
+}
+
+inline void DelayLines::copyRun (float* dst, const float* src, int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_ps (dst + k, _mm_loadu_ps (src + k));
+#endif
+    for (; k < n; ++k)
+        dst[k] = src[k];
+}
+
+inline void DelayLines::interleaveRun (const float* l, const float* r, float (*pairs)[2], int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 a = _mm_loadu_ps (l + k);
+        const __m128 b = _mm_loadu_ps (r + k);
+        _mm_storeu_ps (pairs[k], _mm_unpacklo_ps (a, b));
+        _mm_storeu_ps (pairs[k + 2], _mm_unpackhi_ps (a, b));
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        pairs[k][0] = l[k];
+        pairs[k][1] = r[k];
+    }
+}
+
+template <int Channels>
+inline void DelayLines::processRun (int targetDelay, const float* const* in, const float* scMono, int n,
+                                    float (*dry)[2], float* scDelayed) noexcept
+{
+    static_assert (Channels >= 0 && Channels <= 2);
+    constexpr int maxRun = 64;
+    if (delay != targetDelay || fadeRemaining > 0 || n > maxRun)
+    {
+        // A delay change or a fade: sample by sample.
+        for (int k = 0; k < n; ++k)
+        {
+            float x[2] { 0.0f, 0.0f };
+            for (int ch = 0; ch < Channels; ++ch)
+                x[ch] = in[ch][k];
+            const Output o = stepChannels<Channels> (targetDelay, x, scMono[k]);
+            dry[k][0] = o.dry[0];
+            dry[k][1] = o.dry[1];
+            scDelayed[k] = o.scDelayed;
+        }
+        return;
+    }
+
+    // One tap: each sample is written before the read of the same sample, in segments that
+    // neither index wraps inside.
+    float x[2][maxRun];
+    for (int ch = 0; ch < Channels; ++ch)
+        finiteOrZeroRun (in[ch], x[ch], n);
+    float* const l = left.data();
+    float* const r = right.data();
+    float* const sc = sidechain.data();
+    int32_t w = writePos;
+    int32_t rd = w - delay;
+    if (rd < 0)
+        rd += size;
+    for (int k = 0; k < n;)
+    {
+        const int m = std::min (n - k, (int) std::min (size - w, size - rd));
+        // A read at or behind the write position can only meet samples written earlier in this
+        // segment, so the writes go first; a read ahead of it (wrapped) only meets older
+        // samples, so the reads go first. Either way each read sees what it would sample by sample.
+        auto writes = [&]
+        {
+            if constexpr (Channels >= 1)
+                copyRun (l + w, x[0] + k, m);
+            if constexpr (Channels >= 2)
+                copyRun (r + w, x[1] + k, m);
+            copyRun (sc + w, scMono + k, m);
+        };
+        auto reads = [&]
+        {
+            if constexpr (Channels >= 2)
+                interleaveRun (l + rd, r + rd, dry + k, m);
+            else if constexpr (Channels == 1)
+                for (int j = 0; j < m; ++j)
+                    dry[k + j][0] = l[rd + j];
+            copyRun (scDelayed + k, sc + rd, m);
+        };
+        if (rd <= w)
+        {
+            writes();
+            reads();
+        }
+        else
+        {
+            reads();
+            writes();
+        }
+        k += m;
+        w += m;
+        rd += m;
+        if (w >= size)
+            w = 0;
+        if (rd >= size)
+            rd = 0;
+    }
+    writePos = w;
+
+    for (int k = 0; k < n; ++k)
+    {
+        if constexpr (Channels == 0)
+            dry[k][0] = dry[k][1] = 0.0f;
+        else if constexpr (Channels == 1)
+            dry[k][1] = dry[k][0];
+    }
+}
 
 template <int Channels>
 inline __attribute__ ((always_inline)) DelayLines::Output

@@ -18,6 +18,27 @@ struct BlockTables
 // Claims the twelve tables in row order: rows 0-3 slots A and B, then rows 4-7 slot A.
 BlockTables acquireTables (CurveLut (&luts)[8][2]) noexcept;
 
+// The table position of a phase, as readLut finds it; one position serves every table read at
+// that phase, with the same result as readLut for each.
+struct LutPosition
+{
+    int i0 = 0, i1 = 1;
+    float f = 0.0f;
+
+    explicit LutPosition (double p) noexcept
+    {
+        const float t = (float) p;
+        float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
+        if (! (x >= 0.0f))
+            x = 0.0f;
+        i0 = (int) x;
+        i1 = (i0 < CurveLut::size - 2 ? i0 : CurveLut::size - 2) + 1;
+        f = x - (float) i0;
+    }
+
+    float read (const float* table) const noexcept { return table[i0] + (table[i1] - table[i0]) * f; }
+};
+
 // What stages e and f leave, per sample of a run, for the later stages of that sample.
 struct EnvelopeRun
 {
@@ -70,11 +91,14 @@ struct Envelope
     void updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept;
     // Target and smoothed gain of one band.
     void updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept;
+    // The band's target from its curves at a table position, before the lookahead ramp.
+    static float curveTarget (int b, const LutPosition& at, const BlockTables& tables, const BlockParams& p) noexcept;
 
     // Stages e and f for n <= 64 samples in a row, with the state held in a local copy.
     // hitLanded is left alone: the caller raises it sample by sample from out.hitHeard, so a
     // reader of the flag later in each sample sees it exactly when the hit is heard.
-    template <bool Multiband>
+    // Phase and curvePlaying are filled only WithRing (the ring stage alone reads them).
+    template <bool Multiband, bool WithRing = true>
     void processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
                      const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept;
 
@@ -117,16 +141,22 @@ inline bool Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
     return heard;
 }
 
+inline __attribute__ ((always_inline)) float Envelope::curveTarget (int b, const LutPosition& at, const BlockTables& tables,
+                                                                    const BlockParams& p) noexcept
+{
+    const float vA = at.read (tables.duck[b][0]);
+    float v = vA;
+    if (p.morph[b] > 0.0f)
+        v = vA + (at.read (tables.duck[b][1]) - vA) * p.morph[b];
+    return 1.0f - (1.0f - v) * p.depth[b];
+}
+
 inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept
 {
     float target = 1.0f;
     if (! idle)
     {
-        const float vA = readLut (tables.duck[b][0], phase);
-        float v = vA;
-        if (p.morph[b] > 0.0f)
-            v = vA + (readLut (tables.duck[b][1], phase) - vA) * p.morph[b];
-        target = 1.0f - (1.0f - v) * p.depth[b];
+        target = curveTarget (b, LutPosition (phase), tables, p);
 
         // Lookahead: ramp from the gain at the trigger to the curve's start.
         if (countdown > p.preDuckSamples && lookaheadAtTrigger > 0)
@@ -164,25 +194,65 @@ inline void Envelope::updateBands (const BlockTables& tables, const BlockParams&
     else
         updateBandsFor<false> (tables, p);
 }
-template <bool Multiband>
+template <bool Multiband, bool WithRing>
 inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
                                   const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept
 {
+    constexpr int first = Multiband ? 1 : 0;
+    constexpr int last = Multiband ? 3 : 0;
+
     // Local copies: the stores into `out` cannot then be taken for their fields.
     Envelope s = *this;
     const BlockParams params = p;
+
+    // The curve part of each target depends on the phase alone within a block, so it is taken
+    // from the tables only when the phase moved (a parked or counting-down envelope keeps it).
+    double cachedPhase = -1.0;
+    float cachedTarget[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+
     for (int k = 0; k < n; ++k)
     {
         out.hitHeard[k] = s.step (trigger[k], hold[k], params, triggerCount);
-        s.updateBandsFor<Multiband> (tables, params);
+
+        for (int b = first; b <= last; ++b)
+        {
+            float target = 1.0f;
+            if (! s.idle)
+            {
+                if (s.phase != cachedPhase)
+                {
+                    const LutPosition at (s.phase);
+                    for (int c = first; c <= last; ++c)
+                        cachedTarget[c] = curveTarget (c, at, tables, params);
+                    cachedPhase = s.phase;
+                }
+                target = cachedTarget[b];
+
+                // Lookahead: ramp from the gain at the trigger to the curve's start.
+                if (s.countdown > params.preDuckSamples && s.lookaheadAtTrigger > 0)
+                {
+                    const float w = std::max (0.0f, 1.0f - (float) (s.countdown - params.preDuckSamples)
+                                                               / (float) s.lookaheadAtTrigger);
+                    target = s.gainsAtTrigger[b] + (target - s.gainsAtTrigger[b]) * w;
+                }
+            }
+            s.bandTargets[b] = target;
+            s.bandGains[b] = s.bandSmoothers[b].step (target);
+            out.bandGains[b][k] = s.bandGains[b];
+        }
+
         if constexpr (Multiband)
-            for (int b = 1; b < 4; ++b)
-                out.bandGains[b][k] = s.bandGains[b];
+            s.meterGain = std::min (std::min (s.bandGains[1], s.bandGains[2]), s.bandGains[3]);
         else
-            out.bandGains[0][k] = s.bandGains[0];
+            s.meterGain = s.bandGains[0];
+        s.blockMinGain = params.duckOn ? std::min (s.blockMinGain, s.meterGain) : 1.0f;
+
         out.meterGain[k] = s.meterGain;
-        out.phase[k] = s.phase;
-        out.curvePlaying[k] = ! s.idle && s.countdown == 0;
+        if constexpr (WithRing)
+        {
+            out.phase[k] = s.phase;
+            out.curvePlaying[k] = ! s.idle && s.countdown == 0;
+        }
     }
     const bool landed = hitLanded;
     *this = s;

@@ -59,26 +59,8 @@ void Ring::setSmoothing (float smoothMs, double sampleRate) noexcept
 float Ring::carrierStep (float scDelayed) noexcept
 {
     ringNow = 0.0f;
-    float c = 0.0f;
-
-    if (ringOn)
-    {
-        // A non-finite sample must not pin the follower for good.
-        const float a = std::fabs (scDelayed);
-        if (a > carrierPeak && a <= std::numeric_limits<float>::max())
-            carrierPeak = a;
-        else
-            carrierPeak *= carrierDecay;
-
-        c = scDelayed / (carrierPeak > 0.02f ? carrierPeak : 0.02f);
-        if (! (c >= -1.0f && c <= 1.0f))
-            c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : 0.0f);
-
-        if (ringCarrier == 1)
-            c = 1.0f - std::fabs (c);
-    }
-
-    modulator = (0.5f * c + 0.5f) * ringBias + (1.0f - ringBias) * c;
+    const float c = 0.0f;
+    modulator = ringOn ? carrier (scDelayed) : (0.5f * c + 0.5f) * ringBias + (1.0f - ringBias) * c;
     return modulator;
 }
 
@@ -87,31 +69,56 @@ void Ring::processBand (int band, float curveValue, float& left, float& right) n
     if (band < 0 || band > 3)
         return;
 
-    auto& smoother = ringSmoothers[band];
     if (! ringOn)
     {
-        smoother.value = 0.0f;
+        ringSmoothers[band].value = 0.0f;
         return;
     }
 
-    const float target = (curveValue * ringEnv + (1.0f - ringEnv)) * ringDepth[band];
-    const float v = smoother.step (target);
-
-    float* samples[2] = { &left, &right };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float& x = *samples[ch];
-        float ringed = x * modulator;
-        if (! toneBypass)
-        {
-            float& state = toneState[band][ch];
-            state += (ringed - state) * toneCoef;
-            ringed = state;
-        }
-        x = x + (ringed - x) * v;
-    }
-
+    const float v = toneBypass ? ringBand<true> (band, curveValue, modulator, left, right)
+                               : ringBand<false> (band, curveValue, modulator, left, right);
     if (v > ringNow)
         ringNow = v;
+}
+
+void Ring::carrierRun (const float* scDelayed, int n, float* modulatorOut) noexcept
+{
+    Ring s = *this;
+    for (int k = 0; k < n; ++k)
+        modulatorOut[k] = s.carrier (scDelayed[k]);
+    if (n > 0)
+        s.modulator = modulatorOut[n - 1];
+    s.ringNow = 0.0f;
+    *this = s;
+}
+
+namespace
+{
+template <bool ToneBypass>
+void bandRunWith (Ring& s, int band, const float* curve, const float* m, int n, float (*pairs)[2],
+                  float* ringNowRun) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const float v = s.ringBand<ToneBypass> (band, curve[k], m[k], pairs[k][0], pairs[k][1]);
+        if (v > ringNowRun[k])
+            ringNowRun[k] = v;
+    }
+}
+} // namespace
+
+void Ring::bandRun (int band, const float* curve, const float* modulatorIn, int n, float (*pairs)[2],
+                    float* ringNowRun) noexcept
+{
+    if (band < 0 || band > 3)
+        return;
+    Ring s = *this;
+    if (s.toneBypass)
+        bandRunWith<true> (s, band, curve, modulatorIn, n, pairs, ringNowRun);
+    else
+        bandRunWith<false> (s, band, curve, modulatorIn, n, pairs, ringNowRun);
+    if (n > 0)
+        s.ringNow = ringNowRun[n - 1];
+    *this = s;
 }
 } // namespace vs

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+#include <limits>
 #include "Smoother.h"
 
 namespace vs
@@ -45,5 +47,59 @@ struct Ring
     // Band hook, before the band's ducking. curveValue is the band's ring curve (row 4 + band,
     // slot A) at the envelope phase, or 0 while the envelope is idle or counting down.
     void processBand (int band, float curveValue, float& left, float& right) noexcept;
+
+    // Runs of n <= 64 samples with the state in a local copy (ringOn only). carrierRun fills
+    // the modulator of each sample; bandRun rings one band's pairs in place with curve[k] as
+    // its curve value and raises ringNowRun[k] to the band's amount where that is larger.
+    void carrierRun (const float* scDelayed, int n, float* modulatorOut) noexcept;
+    void bandRun (int band, const float* curve, const float* modulatorIn, int n, float (*pairs)[2],
+                  float* ringNowRun) noexcept;
+
+    float carrier (float scDelayed) noexcept;
+    template <bool ToneBypass>
+    float ringBand (int band, float curveValue, float m, float& left, float& right) noexcept;
 };
+
+// The carrier c and the modulator m of one sample (ringOn).
+inline __attribute__ ((always_inline)) float Ring::carrier (float scDelayed) noexcept
+{
+    // A non-finite sample must not pin the follower for good.
+    const float a = std::fabs (scDelayed);
+    if (a > carrierPeak && a <= std::numeric_limits<float>::max())
+        carrierPeak = a;
+    else
+        carrierPeak *= carrierDecay;
+
+    float c = scDelayed / (carrierPeak > 0.02f ? carrierPeak : 0.02f);
+    if (! (c >= -1.0f && c <= 1.0f))
+        c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : 0.0f);
+
+    if (ringCarrier == 1)
+        c = 1.0f - std::fabs (c);
+    return (0.5f * c + 0.5f) * ringBias + (1.0f - ringBias) * c;
+}
+
+// One band's pair ringed by m (ringOn); returns the band's smoothed amount.
+template <bool ToneBypass>
+inline __attribute__ ((always_inline)) float Ring::ringBand (int band, float curveValue, float m, float& left,
+                                                             float& right) noexcept
+{
+    const float target = (curveValue * ringEnv + (1.0f - ringEnv)) * ringDepth[band];
+    const float v = ringSmoothers[band].step (target);
+
+    float* samples[2] = { &left, &right };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float& x = *samples[ch];
+        float ringed = x * m;
+        if constexpr (! ToneBypass)
+        {
+            float& state = toneState[band][ch];
+            state += (ringed - state) * toneCoef;
+            ringed = state;
+        }
+        x = x + (ringed - x) * v;
+    }
+    return v;
+}
 } // namespace vs

@@ -52,49 +52,128 @@ std::int32_t ScopeHistory::freeRunningColumn (std::int32_t counter, std::int32_t
     return column < numColumns ? static_cast<std::int32_t> (column) : numColumns - 1;
 }
 
-void ScopeHistory::columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
-                               float ringNow, bool& hitLanded) noexcept
+namespace
 {
+// The column step over any record with the history's field names: the history itself, or a
+// local copy of its scalars (with pointers to its arrays) that stays in registers over a run.
+template <bool TempoValid, typename S>
+inline __attribute__ ((always_inline)) void step (S& s, float outSample, float scDelayed, float gain,
+                                                  float ringNow, bool& hitLanded) noexcept
+{
+    constexpr int numColumns = ScopeHistory::numColumns;
     std::int32_t column;
-    if (tempoValid)
+    if constexpr (TempoValid)
     {
-        const double position = barPhase * numColumns;
+        const double position = s.barPhase * numColumns;
         column = position > 0.0 ? (position < numColumns ? static_cast<std::int32_t> (position) : numColumns - 1)
                                 : 0;
-        barPhase += barPhaseStep;
-        if (barPhase >= 1.0)
-            barPhase -= 1.0;
+        s.barPhase += s.barPhaseStep;
+        if (s.barPhase >= 1.0)
+            s.barPhase -= 1.0;
     }
     else
     {
-        column = freeRunningColumn (scopeCounter, barSamples);
+        column = ScopeHistory::freeRunningColumn (s.scopeCounter, s.barSamples);
         // >= rather than ==: a shorter bar than the counter has reached wraps too.
-        if (++scopeCounter >= barSamples)
-            scopeCounter = 0;
+        if (++s.scopeCounter >= s.barSamples)
+            s.scopeCounter = 0;
     }
 
-    if (column != lastColumn && lastColumn >= 0)
+    if (column != s.lastColumn && s.lastColumn >= 0)
     {
-        scopeOutPeak[lastColumn] = colOutPeak;
-        scopeScPeak[lastColumn] = colScPeak;
-        scopeMinGain[lastColumn] = colMinGain;
-        scopeRingMax[lastColumn] = colRingMax;
-        scopeHit[lastColumn] = hitLanded ? 1 : 0;
-        scopeWriteColumn = lastColumn;
+        s.scopeOutPeak[s.lastColumn] = s.colOutPeak;
+        s.scopeScPeak[s.lastColumn] = s.colScPeak;
+        s.scopeMinGain[s.lastColumn] = s.colMinGain;
+        s.scopeRingMax[s.lastColumn] = s.colRingMax;
+        s.scopeHit[s.lastColumn] = hitLanded ? 1 : 0;
+        s.scopeWriteColumn = s.lastColumn;
         hitLanded = false;
-        colOutPeak = 0.0f;
-        colScPeak = 0.0f;
-        colMinGain = 1.0f;
-        colRingMax = 0.0f;
+        s.colOutPeak = 0.0f;
+        s.colScPeak = 0.0f;
+        s.colMinGain = 1.0f;
+        s.colRingMax = 0.0f;
     }
-    lastColumn = column;
+    s.lastColumn = column;
 
-    const float gain = duckOn ? meterGain : 1.0f;
     const float outAbs = std::fabs (outSample);
     const float scAbs = std::fabs (scDelayed);
-    if (outAbs > colOutPeak) colOutPeak = outAbs;
-    if (scAbs > colScPeak) colScPeak = scAbs;
-    if (gain < colMinGain) colMinGain = gain;
-    if (ringNow > colRingMax) colRingMax = ringNow;
+    if (outAbs > s.colOutPeak) s.colOutPeak = outAbs;
+    if (scAbs > s.colScPeak) s.colScPeak = scAbs;
+    if (gain < s.colMinGain) s.colMinGain = gain;
+    if (ringNow > s.colRingMax) s.colRingMax = ringNow;
+}
+
+struct RunState
+{
+    float* scopeOutPeak;
+    float* scopeScPeak;
+    float* scopeMinGain;
+    float* scopeRingMax;
+    std::uint8_t* scopeHit;
+    std::int32_t& scopeWriteColumn;   // stored at once, right after its column
+    std::int32_t scopeCounter;
+    float colOutPeak, colScPeak, colMinGain, colRingMax;
+    std::int32_t lastColumn;
+    double barPhase;
+    double barPhaseStep;
+    std::int32_t barSamples;
+};
+
+template <bool TempoValid, bool DuckOn, bool Ring>
+void runWith (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
+              const bool* hitHeard, int n, bool& hitLanded) noexcept
+{
+    bool landed = hitLanded;
+    for (int k = 0; k < n; ++k)
+    {
+        if (hitHeard[k])
+            landed = true;
+        step<TempoValid> (s, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f, Ring ? ringNow[k] : 0.0f, landed);
+    }
+    hitLanded = landed;
+}
+} // namespace
+
+void ScopeHistory::columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
+                               float ringNow, bool& hitLanded) noexcept
+{
+    const float gain = duckOn ? meterGain : 1.0f;
+    if (tempoValid)
+        step<true> (*this, outSample, scDelayed, gain, ringNow, hitLanded);
+    else
+        step<false> (*this, outSample, scDelayed, gain, ringNow, hitLanded);
+}
+
+void ScopeHistory::columnRun (const float (*out)[2], const float* scDelayed, const float* meterGain, bool duckOn,
+                              const float* ringNow, const bool* hitHeard, int n, bool& hitLanded) noexcept
+{
+    RunState s { scopeOutPeak, scopeScPeak, scopeMinGain, scopeRingMax, scopeHit, scopeWriteColumn, scopeCounter,
+                 colOutPeak, colScPeak, colMinGain, colRingMax, lastColumn, barPhase, barPhaseStep, barSamples };
+    const bool ring = ringNow != nullptr;
+    if (tempoValid)
+    {
+        if (duckOn)
+            ring ? runWith<true, true, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<true, true, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+        else
+            ring ? runWith<true, false, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<true, false, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+    }
+    else
+    {
+        if (duckOn)
+            ring ? runWith<false, true, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<false, true, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+        else
+            ring ? runWith<false, false, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<false, false, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+    }
+    scopeCounter = s.scopeCounter;
+    colOutPeak = s.colOutPeak;
+    colScPeak = s.colScPeak;
+    colMinGain = s.colMinGain;
+    colRingMax = s.colRingMax;
+    lastColumn = s.lastColumn;
+    barPhase = s.barPhase;
 }
 } // namespace vs

@@ -43,6 +43,12 @@ struct ScopeHistory
     void columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
                      float ringNow, bool& hitLanded) noexcept;
 
+    // The same over n samples in a row, the state in locals: out[k][0] is channel 0's output,
+    // ringNow may be null for a run without ring modulation (0 everywhere), and hitHeard[k]
+    // raises hitLanded before sample k's step.
+    void columnRun (const float (*out)[2], const float* scDelayed, const float* meterGain, bool duckOn,
+                    const float* ringNow, const bool* hitHeard, int n, bool& hitLanded) noexcept;
+
     // Column of a sample counter within a free-running bar, in 64 bits so long bars at high
     // rates cannot overflow.
     static std::int32_t freeRunningColumn (std::int32_t counter, std::int32_t samplesPerBar) noexcept;
