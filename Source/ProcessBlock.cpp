@@ -124,6 +124,30 @@ inline void sidechainMonoRun (const float* const* sc, int start, int n, float* o
     }
 }
 
+// Stage j's write of the run's pairs into the output channels.
+template <int Channels>
+inline void writeOutput (const float (*out)[2], int n, float* left, float* right) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 2)
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (out[k]);
+            const __m128 b = _mm_loadu_ps (out[k + 2]);
+            _mm_storeu_ps (left + k, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (right + k, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+#endif
+    for (; k < n; ++k)
+    {
+        if constexpr (Channels >= 1)
+            left[k] = out[k][0];
+        if constexpr (Channels >= 2)
+            right[k] = out[k][1];
+    }
+}
+
 // Stage i, ducking of one band's pairs over a run in the block's stereo mode.
 template <int StereoMode>
 inline void duckRun (const float* gains, int n, float (*pairs)[2]) noexcept
@@ -143,28 +167,11 @@ inline void duckRun (int stereoMode, const float* gains, int n, float (*pairs)[2
 }
 
 // Stage i for one band over a run: ring first, then ducking in the stereo mode.
-inline void processBandRun (vs::Engine& engine, const vs::BlockParams& params, const vs::BlockTables& tables,
-                            const vs::EnvelopeRun& envRun, int b, const float* modulator, int n,
-                            float (*pairs)[2], float* ringNow) noexcept
+inline void processBandRun (vs::Engine& engine, const vs::BlockParams& params, const vs::EnvelopeRun& envRun, int b,
+                            const float* modulator, int n, float (*pairs)[2], float* ringNow) noexcept
 {
     if (params.ringOn)
-    {
-        // The band's ring curve at the envelope phase; 0 while idle or counting down.
-        // Read again only when the phase moved: a parked envelope keeps its value.
-        float curve[vs::EnvelopeRun::maxLength];
-        double lastPhase = -1.0;
-        float lastValue = 0.0f;
-        for (int k = 0; k < n; ++k)
-        {
-            if (envRun.phase[k] != lastPhase)
-            {
-                lastPhase = envRun.phase[k];
-                lastValue = vs::LutPosition (lastPhase).read (tables.ring[b]);
-            }
-            curve[k] = envRun.curvePlaying[k] ? lastValue : 0.0f;
-        }
-        engine.ring.bandRun (b, curve, modulator, n, pairs, ringNow);
-    }
+        engine.ring.bandRun (b, envRun.ringCurve[b], modulator, n, pairs, ringNow);
     if (params.duckOn)
         duckRun (params.stereo, envRun.bandGains[b], n, pairs);
 }
@@ -264,7 +271,7 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
             {
                 if (params.solo != 0 && params.solo != b)
                     continue;
-                processBandRun (engine, params, tables, envRun, b, modulator, n, bands[b], ringNow);
+                processBandRun (engine, params, envRun, b, modulator, n, bands[b], ringNow);
                 for (int k = 0; k < n; ++k)
                 {
                     processed[k][0] += bands[b][k][0];
@@ -279,14 +286,12 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
                 processed[k][0] = dry[k][0];
                 processed[k][1] = dry[k][1];
             }
-            processBandRun (engine, params, tables, envRun, 0, modulator, n, processed, ringNow);
+            processBandRun (engine, params, envRun, 0, modulator, n, processed, ringNow);
         }
 
         // j: bypass fade, mix, output gain, listen, write channels 0 and 1
         engine.output.outputRun (dry, Multiband ? mixDry : dry, processed, scDelayed, n, out);
-        for (int ch = 0; ch < Channels; ++ch)
-            for (int k = 0; k < n; ++k)
-                io.main[ch][start + k] = out[k][ch];
+        writeOutput<Channels> (out, n, io.main[0] + start, Channels >= 2 ? io.main[1] + start : nullptr);
 
         // k: scope column gathering and completion
         engine.scope.columnRun (out, scDelayed, envRun.meterGain, params.duckOn, params.ringOn ? ringNow : nullptr,

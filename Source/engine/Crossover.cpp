@@ -144,13 +144,18 @@ struct SectionPair
         _mm_storeh_pd (&r.s2, s2);
     }
 
+    // SameOuter: b2 equals b0 bit for bit (as every crossover section has it), so b2 x x is b0 x x.
+    template <bool SameOuter>
     __m128d process (__m128d x) noexcept
     {
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+        const __m128d b0x = _mm_mul_pd (b0, x);
+        const __m128d y = _mm_add_pd (b0x, s1);
         s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
-        s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        s2 = _mm_sub_pd (SameOuter ? b0x : _mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
         return y;
     }
+
+    bool sameOuter() const noexcept { return _mm_movemask_pd (_mm_cmpeq_pd (b0, b2)) == 3; }
 };
 
 // Single precision between sections.
@@ -169,17 +174,15 @@ inline void storePair (float (*p)[2], int k, __m128 v) noexcept
 // One crossover of both channels over a run: the low-pass and high-pass cascades of the same
 // input; the two outputs go to `lowOut` and `highOut`, or, with `sumOut`, their sum in single
 // precision goes there.
-template <bool Sum>
-void crossoverRun (Crossover (&c)[2], const float (*in)[2], int n, float (*lowOut)[2], float (*highOut)[2],
-                   float (*sumOut)[2]) noexcept
+template <bool Sum, bool SameOuter>
+void crossoverRunWith (SectionPair& lp1, SectionPair& lp2, SectionPair& hp1, SectionPair& hp2, const float (*in)[2],
+                       int n, float (*lowOut)[2], float (*highOut)[2], float (*sumOut)[2]) noexcept
 {
-    SectionPair lp1 (c[0].lp1, c[1].lp1), lp2 (c[0].lp2, c[1].lp2);
-    SectionPair hp1 (c[0].hp1, c[1].hp1), hp2 (c[0].hp2, c[1].hp2);
     for (int k = 0; k < n; ++k)
     {
         const __m128d x = loadPair (in, k);
-        const __m128 lo = _mm_cvtpd_ps (lp2.process (roundToFloat (lp1.process (x))));
-        const __m128 hi = _mm_cvtpd_ps (hp2.process (roundToFloat (hp1.process (x))));
+        const __m128 lo = _mm_cvtpd_ps (lp2.process<SameOuter> (roundToFloat (lp1.process<SameOuter> (x))));
+        const __m128 hi = _mm_cvtpd_ps (hp2.process<SameOuter> (roundToFloat (hp1.process<SameOuter> (x))));
         if constexpr (Sum)
         {
             storePair (sumOut, k, _mm_add_ps (lo, hi));
@@ -190,6 +193,18 @@ void crossoverRun (Crossover (&c)[2], const float (*in)[2], int n, float (*lowOu
             storePair (highOut, k, hi);
         }
     }
+}
+
+template <bool Sum>
+void crossoverRun (Crossover (&c)[2], const float (*in)[2], int n, float (*lowOut)[2], float (*highOut)[2],
+                   float (*sumOut)[2]) noexcept
+{
+    SectionPair lp1 (c[0].lp1, c[1].lp1), lp2 (c[0].lp2, c[1].lp2);
+    SectionPair hp1 (c[0].hp1, c[1].hp1), hp2 (c[0].hp2, c[1].hp2);
+    if (lp1.sameOuter() && lp2.sameOuter() && hp1.sameOuter() && hp2.sameOuter())
+        crossoverRunWith<Sum, true> (lp1, lp2, hp1, hp2, in, n, lowOut, highOut, sumOut);
+    else
+        crossoverRunWith<Sum, false> (lp1, lp2, hp1, hp2, in, n, lowOut, highOut, sumOut);
     lp1.storeStates (c[0].lp1, c[1].lp1);
     lp2.storeStates (c[0].lp2, c[1].lp2);
     hp1.storeStates (c[0].hp1, c[1].hp1);

@@ -74,13 +74,21 @@ void Detector::processRun (const float* scMono, int n, bool* fire, bool* active)
                  rmsWindow.data(), sustainWindow.data(), rmsSum, sustainSum, rmsLength, rmsIndex,
                  sustainLength, sustainIndex, rmsWraps, armed, sustainActive, holdCounter, holdSamples,
                  compareLevel, compareReference, threshRatio };
-    const int mode = params.detMode;
-    for (int k = 0; k < n; ++k)
-    {
-        bool a = false;
-        fire[k] = detector::step (s, mode, scMono[k], a);
-        active[k] = a;
-    }
+    // The mode is fixed for the block: one loop per mode.
+    if (params.detMode == 1)
+        for (int k = 0; k < n; ++k)
+        {
+            bool a = false;
+            fire[k] = detector::step (s, 1, scMono[k], a);
+            active[k] = a;
+        }
+    else
+        for (int k = 0; k < n; ++k)
+        {
+            bool a = false;
+            fire[k] = detector::step (s, 0, scMono[k], a);
+            active[k] = a;
+        }
     hpf = s.hpf;
     envFiltered = s.envFiltered;
     envShaped = s.envShaped;

@@ -47,6 +47,7 @@ struct EnvelopeRun
     float meterGain[maxLength];
     double phase[maxLength];
     bool curvePlaying[maxLength];   // not idle and no countdown: ring curves are read at `phase`
+    float ringCurve[4][maxLength];  // ring curve of each band in use at `phase`, 0 unless curvePlaying
     bool hitHeard[maxLength];       // a trigger's countdown reached 0 in this sample
 };
 
@@ -205,36 +206,44 @@ inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, 
     Envelope s = *this;
     const BlockParams params = p;
 
-    // The curve part of each target depends on the phase alone within a block, so it is taken
-    // from the tables only when the phase moved (a parked or counting-down envelope keeps it).
+    // The curve part of each target (and each ring curve) depends on the phase alone within a
+    // block, so it is taken from the tables only when the phase moved (a parked or counting-down
+    // envelope keeps it); one table position serves every table.
     double cachedPhase = -1.0;
     float cachedTarget[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float cachedRing[4] { 0.0f, 0.0f, 0.0f, 0.0f };
 
     for (int k = 0; k < n; ++k)
     {
         out.hitHeard[k] = s.step (trigger[k], hold[k], params, triggerCount);
 
+        if (! s.idle && s.phase != cachedPhase)
+        {
+            const LutPosition at (s.phase);
+#pragma GCC unroll 3
+            for (int c = first; c <= last; ++c)
+            {
+                cachedTarget[c] = curveTarget (c, at, tables, params);
+                if constexpr (WithRing)
+                    cachedRing[c] = at.read (tables.ring[c]);
+            }
+            cachedPhase = s.phase;
+        }
+        const bool ramp = ! s.idle && s.countdown > params.preDuckSamples && s.lookaheadAtTrigger > 0;
+        const float w = ramp ? std::max (0.0f, 1.0f - (float) (s.countdown - params.preDuckSamples)
+                                                          / (float) s.lookaheadAtTrigger)
+                             : 0.0f;
+
+#pragma GCC unroll 3
         for (int b = first; b <= last; ++b)
         {
             float target = 1.0f;
             if (! s.idle)
             {
-                if (s.phase != cachedPhase)
-                {
-                    const LutPosition at (s.phase);
-                    for (int c = first; c <= last; ++c)
-                        cachedTarget[c] = curveTarget (c, at, tables, params);
-                    cachedPhase = s.phase;
-                }
                 target = cachedTarget[b];
-
                 // Lookahead: ramp from the gain at the trigger to the curve's start.
-                if (s.countdown > params.preDuckSamples && s.lookaheadAtTrigger > 0)
-                {
-                    const float w = std::max (0.0f, 1.0f - (float) (s.countdown - params.preDuckSamples)
-                                                               / (float) s.lookaheadAtTrigger);
+                if (ramp)
                     target = s.gainsAtTrigger[b] + (target - s.gainsAtTrigger[b]) * w;
-                }
             }
             s.bandTargets[b] = target;
             s.bandGains[b] = s.bandSmoothers[b].step (target);
@@ -250,8 +259,12 @@ inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, 
         out.meterGain[k] = s.meterGain;
         if constexpr (WithRing)
         {
+            const bool playing = ! s.idle && s.countdown == 0;
             out.phase[k] = s.phase;
-            out.curvePlaying[k] = ! s.idle && s.countdown == 0;
+            out.curvePlaying[k] = playing;
+#pragma GCC unroll 3
+            for (int b = first; b <= last; ++b)
+                out.ringCurve[b][k] = playing ? cachedRing[b] : 0.0f;
         }
     }
     const bool landed = hitLanded;

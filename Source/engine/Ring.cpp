@@ -1,6 +1,9 @@
 #include "Ring.h"
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vs
 {
@@ -98,12 +101,45 @@ template <bool ToneBypass>
 void bandRunWith (Ring& s, int band, const float* curve, const float* m, int n, float (*pairs)[2],
                   float* ringNowRun) noexcept
 {
+#if defined(__SSE2__)
+    // Both channels of a pair side by side, each lane with ringBand's operations.
+    const float env = s.ringEnv;
+    const float depth = s.ringDepth[band];
+    Smoother amount = s.ringSmoothers[band];
+    const __m128 coef = _mm_set1_ps (s.toneCoef);
+    __m128 tone = _mm_setr_ps (s.toneState[band][0], s.toneState[band][1], 0.0f, 0.0f);
+    for (int k = 0; k < n; ++k)
+    {
+        const float target = (curve[k] * env + (1.0f - env)) * depth;
+        const float v = amount.step (target);
+        const __m128 x = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pairs[k])));
+        __m128 ringed = _mm_mul_ps (x, _mm_set1_ps (m[k]));
+        if constexpr (! ToneBypass)
+        {
+            tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (ringed, tone), coef));
+            ringed = tone;
+        }
+        const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (ringed, x), _mm_set1_ps (v)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (pairs[k]), _mm_castps_si128 (y));
+        if (v > ringNowRun[k])
+            ringNowRun[k] = v;
+    }
+    s.ringSmoothers[band] = amount;
+    if constexpr (! ToneBypass)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, tone);
+        s.toneState[band][0] = lanes[0];
+        s.toneState[band][1] = lanes[1];
+    }
+#else
     for (int k = 0; k < n; ++k)
     {
         const float v = s.ringBand<ToneBypass> (band, curve[k], m[k], pairs[k][0], pairs[k][1]);
         if (v > ringNowRun[k])
             ringNowRun[k] = v;
     }
+#endif
 }
 } // namespace
 

@@ -56,7 +56,7 @@ namespace
 {
 // The column step over any record with the history's field names: the history itself, or a
 // local copy of its scalars (with pointers to its arrays) that stays in registers over a run.
-template <bool TempoValid, typename S>
+template <bool TempoValid, bool RingOn = true, typename S>
 inline __attribute__ ((always_inline)) void step (S& s, float outSample, float scDelayed, float gain,
                                                   float ringNow, bool& hitLanded) noexcept
 {
@@ -100,7 +100,7 @@ inline __attribute__ ((always_inline)) void step (S& s, float outSample, float s
     if (outAbs > s.colOutPeak) s.colOutPeak = outAbs;
     if (scAbs > s.colScPeak) s.colScPeak = scAbs;
     if (gain < s.colMinGain) s.colMinGain = gain;
-    if (ringNow > s.colRingMax) s.colRingMax = ringNow;
+    if (RingOn && ringNow > s.colRingMax) s.colRingMax = ringNow;
 }
 
 struct RunState
@@ -128,7 +128,8 @@ void runWith (RunState& s, const float (*out)[2], const float* sc, const float* 
     {
         if (hitHeard[k])
             landed = true;
-        step<TempoValid> (s, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f, Ring ? ringNow[k] : 0.0f, landed);
+        // Without ring modulation the amount is 0, which never raises the column's maximum.
+        step<TempoValid, Ring> (s, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f, Ring ? ringNow[k] : 0.0f, landed);
     }
     hitLanded = landed;
 }
