@@ -101,8 +101,17 @@ TEST_F (EditorShell, InitialSizeComesFromUiScaleClampedAndRounded)
         EXPECT_EQ (e.getHeight(), c.height);
         EXPECT_FLOAT_EQ (e.content.getTransform().mat00, (float) c.width / 1240.0f);
         EXPECT_FLOAT_EQ (e.content.getTransform().mat11, (float) c.width / 1240.0f);
-        // Construction never writes the scale back.
-        EXPECT_EQ (ui().getProperty ("uiScale").toString(), c.stored.toString());
+        // Construction never writes the scale back (compared as values: turning NaN into text is
+        // undefined inside the framework).
+        const auto after = ui().getProperty ("uiScale");
+        if (c.stored.isDouble())
+        {
+            ASSERT_TRUE (after.isDouble());
+            const double was = c.stored, now = after;
+            EXPECT_TRUE (now == was || (std::isnan (now) && std::isnan (was)));
+        }
+        else
+            EXPECT_TRUE (after.equalsWithSameType (c.stored));
         close();
     }
 }
