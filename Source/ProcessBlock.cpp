@@ -152,8 +152,46 @@ inline void writeOutput (const float (*out)[2], int n, float* left, float* right
 template <int StereoMode>
 inline void duckRun (const float* gains, int n, float (*pairs)[2]) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+#if defined(__SSE2__)
+    if constexpr (StereoMode == 1 || StereoMode == 2)
+    {
+        // Two samples per step. The right channel's "x - s" is formed as x + (-s), which IEEE
+        // arithmetic defines to be the same number, zeros included.
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 rightSign = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+        for (; k + 2 <= n; k += 2)
+        {
+            const __m128 a = _mm_loadu_ps (pairs[k]);
+            const __m128 l = _mm_shuffle_ps (a, a, _MM_SHUFFLE (2, 2, 0, 0));
+            const __m128 r = _mm_shuffle_ps (a, a, _MM_SHUFFLE (3, 3, 1, 1));
+            const __m128 m = _mm_mul_ps (_mm_add_ps (l, r), half);
+            const __m128 sd = _mm_mul_ps (_mm_sub_ps (l, r), half);
+            const __m128 g2 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (gains + k)));
+            const __m128 g = _mm_unpacklo_ps (g2, g2);
+            const __m128 y = StereoMode == 1 ? _mm_add_ps (_mm_mul_ps (g, m), _mm_xor_ps (sd, rightSign))
+                                             : _mm_add_ps (m, _mm_xor_ps (_mm_mul_ps (g, sd), rightSign));
+            _mm_storeu_ps (pairs[k], y);
+        }
+    }
+#endif
+    for (; k < n; ++k)
         vs::duckPair (StereoMode, gains[k], pairs[k][0], pairs[k][1]);
+}
+
+// sum[k] += band[k] for both channels of n pairs.
+inline void addPairsRun (float (*sum)[2], const float (*band)[2], int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= n; k += 2)
+        _mm_storeu_ps (sum[k], _mm_add_ps (_mm_loadu_ps (sum[k]), _mm_loadu_ps (band[k])));
+#endif
+    for (; k < n; ++k)
+    {
+        sum[k][0] += band[k][0];
+        sum[k][1] += band[k][1];
+    }
 }
 
 inline void duckRun (int stereoMode, const float* gains, int n, float (*pairs)[2]) noexcept
@@ -164,6 +202,25 @@ inline void duckRun (int stereoMode, const float* gains, int n, float (*pairs)[2
         duckRun<2> (gains, n, pairs);
     else
         duckRun<0> (gains, n, pairs);
+}
+
+// Stage i for the full band without ring modulation in "Stereo" mode: g x L and g x R,
+// two samples per step.
+inline void duckStereoRun (const float* gains, const float (*in)[2], int n, float (*out)[2]) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= n; k += 2)
+    {
+        const __m128 g = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (gains + k)));
+        _mm_storeu_ps (out[k], _mm_mul_ps (_mm_loadu_ps (in[k]), _mm_unpacklo_ps (g, g)));
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        out[k][0] = in[k][0] * gains[k];
+        out[k][1] = in[k][1] * gains[k];
+    }
 }
 
 // Stage i for one band over a run: ring first, then ducking in the stereo mode.
@@ -272,21 +329,24 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
                 if (params.solo != 0 && params.solo != b)
                     continue;
                 processBandRun (engine, params, envRun, b, modulator, n, bands[b], ringNow);
-                for (int k = 0; k < n; ++k)
-                {
-                    processed[k][0] += bands[b][k][0];
-                    processed[k][1] += bands[b][k][1];
-                }
+                addPairsRun (processed, bands[b], n);
             }
         }
         else
         {
-            for (int k = 0; k < n; ++k)
+            if (! params.ringOn && params.duckOn && params.stereo == 0)
             {
-                processed[k][0] = dry[k][0];
-                processed[k][1] = dry[k][1];
+                duckStereoRun (envRun.bandGains[0], dry, n, processed);
             }
-            processBandRun (engine, params, envRun, 0, modulator, n, processed, ringNow);
+            else
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    processed[k][0] = dry[k][0];
+                    processed[k][1] = dry[k][1];
+                }
+                processBandRun (engine, params, envRun, 0, modulator, n, processed, ringNow);
+            }
         }
 
         // j: bypass fade, mix, output gain, listen, write channels 0 and 1

@@ -17,6 +17,7 @@ void Detector::prepare (double newSampleRate)
     envFiltered = envShaped = slowRef = 0.0f;
     slowCoef = (float) (1.0 / std::max (1000.0 * r, 1.0));
     rmsLength = (int) std::max (16L, std::lround (2048.0 * r));
+    rmsLengthReal = (double) rmsLength;
     sustainLength = (int) std::max (8L, std::lround (125.0 * r));
     rmsWindow.assign ((size_t) rmsLength, 0.0f);
     sustainWindow.assign ((size_t) sustainLength, 0.0f);
@@ -61,6 +62,7 @@ struct RunState
     float* rmsWindow;
     float* sustainWindow;
     double rmsSum, sustainSum;
+    double rmsLengthReal;
     int rmsLength, rmsIndex, sustainLength, sustainIndex, rmsWraps;
     bool armed, sustainActive;
     int holdCounter, holdSamples;
@@ -71,7 +73,7 @@ struct RunState
 void Detector::processRun (const float* scMono, int n, bool* fire, bool* active) noexcept
 {
     RunState s { hpf, scGainLin, releaseCoef, sustainThreshold, envFiltered, envShaped, slowRef, slowCoef,
-                 rmsWindow.data(), sustainWindow.data(), rmsSum, sustainSum, rmsLength, rmsIndex,
+                 rmsWindow.data(), sustainWindow.data(), rmsSum, sustainSum, rmsLengthReal, rmsLength, rmsIndex,
                  sustainLength, sustainIndex, rmsWraps, armed, sustainActive, holdCounter, holdSamples,
                  compareLevel, compareReference, threshRatio };
     // The mode is fixed for the block: one loop per mode.
@@ -83,12 +85,15 @@ void Detector::processRun (const float* scMono, int n, bool* fire, bool* active)
             active[k] = a;
         }
     else
+    {
+        // Transient mode never holds.
+        std::fill (active, active + n, false);
         for (int k = 0; k < n; ++k)
         {
             bool a = false;
             fire[k] = detector::step (s, 0, scMono[k], a);
-            active[k] = a;
         }
+    }
     hpf = s.hpf;
     envFiltered = s.envFiltered;
     envShaped = s.envShaped;

@@ -2,6 +2,9 @@
 #include <cfloat>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Biquad.h"
 #include "BlockParams.h"
 
@@ -27,6 +30,7 @@ struct Detector
     double rmsSum = 0.0;
     double sustainSum = 0.0;
     int rmsLength = 2048;
+    double rmsLengthReal = 2048.0;   // rmsLength as a double, for the per-sample mean
     int rmsIndex = 0;
     int sustainLength = 125;
     int sustainIndex = 0;
@@ -65,6 +69,16 @@ struct Detector
 // the Detector itself, or a local copy the compiler can keep in registers over a run.
 namespace detector
 {
+// The square root of a value that is not negative, without the library's error handling path.
+inline double squareRoot (double v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64 (_mm_sqrt_sd (_mm_setzero_pd(), _mm_set_sd (v)));
+#else
+    return std::sqrt (v);
+#endif
+}
+
 template <typename S>
 inline void resumRms (S& s) noexcept
 {
@@ -121,7 +135,7 @@ inline bool transientStep (S& s, float x) noexcept
             resumRms (s);
     }
 
-    const float rms = (float) std::sqrt (std::max (s.rmsSum / s.rmsLength, 0.0));
+    const float rms = (float) squareRoot (std::max (s.rmsSum / s.rmsLengthReal, 0.0));
     s.slowRef = rms <= s.slowRef ? rms : s.slowRef + (rms - s.slowRef) * s.slowCoef;
 
     if (rms > 1e-9f)

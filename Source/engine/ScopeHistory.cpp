@@ -1,5 +1,6 @@
 #include "ScopeHistory.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vs
@@ -119,19 +120,31 @@ struct RunState
     std::int32_t barSamples;
 };
 
-template <bool TempoValid, bool DuckOn, bool Ring>
-void runWith (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
-              const bool* hitHeard, int n, bool& hitLanded) noexcept
+template <bool TempoValid, bool DuckOn, bool Ring, bool Hits>
+void runWithHits (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
+                  const bool* hitHeard, int n, bool& hitLanded) noexcept
 {
     bool landed = hitLanded;
     for (int k = 0; k < n; ++k)
     {
-        if (hitHeard[k])
-            landed = true;
+        if constexpr (Hits)
+            landed = landed || hitHeard[k];
         // Without ring modulation the amount is 0, which never raises the column's maximum.
         step<TempoValid, Ring> (s, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f, Ring ? ringNow[k] : 0.0f, landed);
     }
     hitLanded = landed;
+}
+
+// Most runs hear no hit; those skip the flag per sample.
+template <bool TempoValid, bool DuckOn, bool Ring>
+void runWith (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
+              const bool* hitHeard, int n, bool& hitLanded) noexcept
+{
+    static_assert (sizeof (bool) == 1);
+    if (n > 0 && std::memchr (hitHeard, true, (size_t) n) != nullptr)
+        runWithHits<TempoValid, DuckOn, Ring, true> (s, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
+    else
+        runWithHits<TempoValid, DuckOn, Ring, false> (s, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
 }
 } // namespace
 
