@@ -94,6 +94,7 @@ private:
 
     juce::Path curvePath (const vs::Curve& curve) const;
     void paintStatic (juce::Graphics& g);
+    void paintGrid (juce::Graphics& g);
     void paintScreen (juce::Graphics& g);
     void paintScreenCaldra (juce::Graphics& g);
 

@@ -104,6 +104,17 @@ juce::Path CurveEditor::curvePath (const vs::Curve& curve) const
     return path;
 }
 
+void CurveEditor::paintGrid (juce::Graphics& g)
+{
+    const float pw = plotW(), ph = plotH();
+    if (ph > 0.0f)
+        for (int k = 1; k <= 7; ++k)
+            g.drawVerticalLine (juce::roundToInt (plotLeft + pw * (float) k / 8.0f), plotTop, plotBottom());
+    if (pw > 0.0f)
+        for (int k = 1; k <= 3; ++k)
+            g.drawHorizontalLine (juce::roundToInt (plotTop + ph * (float) k / 4.0f), plotLeft, plotRight());
+}
+
 void CurveEditor::paintScreen (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
@@ -116,12 +127,7 @@ void CurveEditor::paintScreen (juce::Graphics& g)
     g.drawRoundedRectangle ({ 0.5f, 0.5f, juce::jmax (0.0f, W - 1.0f), juce::jmax (0.0f, H - 1.0f) }, 8.0f, 1.0f);
 
     g.setColour (at (cc::panelEdge, 0x73));
-    if (ph > 0.0f)
-        for (int k = 1; k <= 7; ++k)
-            g.drawVerticalLine (juce::roundToInt (plotLeft + pw * (float) k / 8.0f), plotTop, plotBottom());
-    if (pw > 0.0f)
-        for (int k = 1; k <= 3; ++k)
-            g.drawHorizontalLine (juce::roundToInt (plotTop + ph * (float) k / 4.0f), plotLeft, plotRight());
+    paintGrid (g);
 
     g.setColour (cc::panelEdge);
     g.drawRect (juce::Rectangle<float> (plotLeft, plotTop, pw, ph), 1.0f);
@@ -141,12 +147,7 @@ void CurveEditor::paintScreenCaldra (juce::Graphics& g)
     g.fillRoundedRectangle (inner, 8.0f);
 
     g.setColour (juce::Colour (0x592f9a4eu));
-    if (ph > 0.0f)
-        for (int k = 1; k <= 7; ++k)
-            g.drawVerticalLine (juce::roundToInt (plotLeft + pw * (float) k / 8.0f), plotTop, plotBottom());
-    if (pw > 0.0f)
-        for (int k = 1; k <= 3; ++k)
-            g.drawHorizontalLine (juce::roundToInt (plotTop + ph * (float) k / 4.0f), plotLeft, plotRight());
+    paintGrid (g);
 
     const juce::Rectangle<float> plot (plotLeft, plotTop, pw, ph);
     {

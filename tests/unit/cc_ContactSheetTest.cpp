@@ -44,8 +44,7 @@ void drawSkinRow (juce::Graphics& g, cc::RuvadOzidLookAndFeel& lf, int y0)
                           { "MID", false, true, true, false, false, cc::neon },
                           { "RING", false, true, true, true, false, cc::neon },
                           { "PRESS", false, false, true, false, true, cc::neon } };
-    int bx = 24;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
     {
         const auto& b = buttons[i];
         juce::TextButton tb (b.text);
@@ -59,26 +58,7 @@ void drawSkinRow (juce::Graphics& g, cc::RuvadOzidLookAndFeel& lf, int y0)
         tb.setEnabled (b.enabled);
         if (b.down)
             tb.setState (juce::Button::buttonDown);
-        paintComponentAt (g, tb, bx, y0 + 70);
-        bx += 96;
-        host.removeChildComponent (&tb);
-    }
-    bx = 336;
-    for (int i = 3; i < 6; ++i)
-    {
-        const auto& b = buttons[i];
-        juce::TextButton tb (b.text);
-        host.addAndMakeVisible (tb);
-        tb.setBounds (0, 0, 92, 28);
-        tb.setClickingTogglesState (b.toggling);
-        tb.setToggleState (b.on, juce::dontSendNotification);
-        tb.getProperties().set ("colour", (juce::int64) b.colour.getARGB());
-        if (b.vexlo)
-            tb.getProperties().set ("vexlo", true);
-        if (b.down)
-            tb.setState (juce::Button::buttonDown);
-        paintComponentAt (g, tb, bx, y0 + 70);
-        bx += 96;
+        paintComponentAt (g, tb, (i < 3 ? 24 : 336) + 96 * (i % 3), y0 + 70);
         host.removeChildComponent (&tb);
     }
 
