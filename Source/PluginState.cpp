@@ -32,6 +32,40 @@ void mendParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeSt
     }
 }
 
+// A block may name one property twice; the framework keeps both and readers see the first while the
+// next save writes the last. Keep the first everywhere, so what is played is what is saved.
+void dropDuplicateProperties (juce::ValueTree tree)
+{
+    juce::NamedValueSet unique;
+    bool duplicates = false;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (unique.contains (name))
+            duplicates = true;
+        else
+            unique.set (name, tree.getProperty (name));
+    }
+    if (duplicates)
+    {
+        tree.removeAllProperties (nullptr);
+        for (const auto& property : unique)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+    for (auto child : tree)
+        dropDuplicateProperties (child);
+}
+
+// Our writer puts "<?" only in the declaration at the start; elsewhere it can send the framework's
+// XML reader into an endless loop, so such text is refused before parsing.
+bool hasLaterProcessingInstruction (const char* text, size_t length)
+{
+    for (size_t i = 1; i + 1 < length; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return true;
+    return false;
+}
+
 // Non-finite view numbers are dropped, so every reader takes its default for them.
 void mendViewSettings (juce::ValueTree& tree)
 {
@@ -72,6 +106,8 @@ void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInB
     const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (textLength > (juce::uint32) sizeInBytes - 8)
         return;
+    if (hasLaterProcessingInstruction (static_cast<const char*> (data) + 8, (size_t) sizeInBytes - 8))
+        return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
@@ -80,6 +116,7 @@ void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInB
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid() || ! tree.hasType (apvts.state.getType()))
         return;
+    dropDuplicateProperties (tree);
 
     const auto curvesTree = tree.getChildWithName ("CURVES");
     if (curvesTree.isValid())

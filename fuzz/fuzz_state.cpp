@@ -23,21 +23,6 @@ juce::String comparable (const juce::MemoryBlock& block)
     return xml->toString (juce::XmlElement::TextFormat().singleLine());
 }
 
-// A block may name one attribute twice; the framework then keeps both in the live tree. Known fault,
-// kept as FuzzRegressionState.DISABLED_DuplicateCurveKeySavesTheCurveTheProcessorHolds: such trees
-// are left out of the save-restore-save comparison until it is mended.
-bool hasDuplicateProperties (const juce::ValueTree& tree)
-{
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        for (int j = i + 1; j < tree.getNumProperties(); ++j)
-            if (tree.getPropertyName (i) == tree.getPropertyName (j))
-                return true;
-    for (const auto& child : tree)
-        if (hasDuplicateProperties (child))
-            return true;
-    return false;
-}
-
 void processSomeAudio (VexloSidechainProcessor& proc)
 {
     proc.prepareToPlay (48000.0, 256);
@@ -65,19 +50,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-// "<?" after the XML declaration hangs the framework's XML reader. Known fault, kept as
-// FuzzRegressionState.DISABLED_ProcessingInstructionInsideTheTreeDoesNotHang; such inputs are
-// skipped until the restore refuses them.
-bool hasLaterProcessingInstruction (const uint8_t* data, size_t size)
-{
-    constexpr size_t textStart = 8; // behind the magic number and the length
-    const std::string bytes (reinterpret_cast<const char*> (data), size);
-    return bytes.find ("<?", textStart + 1) != std::string::npos;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > (size_t) std::numeric_limits<int>::max() || hasLaterProcessingInstruction (data, size))
+    if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
     VexloSidechainProcessor proc;
@@ -85,9 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock first;
     proc.getStateInformation (first);
     processSomeAudio (proc);
-
-    if (hasDuplicateProperties (proc.apvts.state))
-        return 0;
 
     VexloSidechainProcessor again;
     again.setStateInformation (first.getData(), (int) first.getSize());

@@ -22,9 +22,8 @@ juce::MemoryBlock blockFromText (const std::string& xml)
 
 // The curves child names "b1s1" twice and has no "b2s1". The restore reads the first "b1s1" into the
 // curve table, but the live tree keeps both entries, and the next save writes the second one: the
-// saved block no longer holds the curve the processor plays, so save, restore, save changes row 1.
-// Disabled until the state restore drops duplicate keys (or the save rewrites the curves child).
-TEST (FuzzRegressionState, DISABLED_DuplicateCurveKeySavesTheCurveTheProcessorHolds)
+// saved block no longer held the curve the processor plays, so save, restore, save changed row 1.
+TEST (FuzzRegressionState, DuplicateCurveKeySavesTheCurveTheProcessorHolds)
 {
     const std::string duckA = "0.00000,0.00000,0.0000;0.50000,1.00000,0.6000;1.00000,1.00000,0.0000;";
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN><CURVES b1s1=\"" + duckA
@@ -50,10 +49,10 @@ TEST (FuzzRegressionState, DISABLED_DuplicateCurveKeySavesTheCurveTheProcessorHo
 // A processing instruction followed by text inside an element ("<?x?>text") sends the framework's XML
 // reader (JUCE 7.0.5 XmlDocument::readChildElements) into an endless loop: after skipping the
 // instruction it finds text, rolls back to before the instruction and starts again. A host restoring
-// such a block hangs on its calling thread. Our writer never produces "<?" after the declaration, so
-// the restore can refuse such text before parsing it. Disabled until it does; the restore runs on a
-// thread of its own so that a hang fails the case instead of the whole run.
-TEST (FuzzRegressionState, DISABLED_ProcessingInstructionInsideTheTreeDoesNotHang)
+// such a block hung on its calling thread. Our writer never produces "<?" after the declaration, so
+// the restore refuses such text before parsing it. The restore runs on a thread of its own so that a
+// hang fails the case instead of the whole run.
+TEST (FuzzRegressionState, ProcessingInstructionInsideTheTreeDoesNotHang)
 {
     const auto block = blockFromText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                       "<VEXLO_SIDECHAIN><?x?>text</VEXLO_SIDECHAIN>");
