@@ -1,0 +1,112 @@
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <thread>
+#include "HostFixture.h"
+
+namespace
+{
+constexpr int designWidth = 1240;
+constexpr int designHeight = 818;
+
+// On Linux both hosting wrappers embed the plug-in's view in an X11 window (XEmbedComponent)
+// while the editor is being created, so neither can create one without a display.
+bool hasDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+// Without a window manager some window properties name atoms that do not exist (BadAtom).
+// The framework installs its forgiving X error handler only in applications, so this
+// console program would otherwise be ended by Xlib's default handler.
+void ignoreXErrors()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY); // stays loaded, as the framework's copy does
+        auto* setHandler = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+        if (setHandler == nullptr)
+            return false;
+        setHandler ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    ASSERT_TRUE (installed) << "cannot install an X error handler";
+}
+
+bool platformScaleIsOne()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display == nullptr || juce::approximatelyEqual (display->scale, 1.0);
+}
+} // namespace
+
+class HostEditor : public HostTest {};
+VEXLO_HOST_TEST_FORMATS (HostEditor);
+
+TEST_P (HostEditor, OpensAndClosesRepeatedlyWhileTheAudioThreadRuns)
+{
+    auto plugin = loadPrepared (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->hasEditor());
+    if (! hasDisplay())
+        GTEST_SKIP() << vhost::formatName (format()) << " hosting embeds the editor in an X11 window; no DISPLAY is set";
+    ignoreXErrors();
+    if (HasFatalFailure())
+        return;
+
+    // The editor's timers read what the engine publishes from the audio thread; kicks on the
+    // sidechain keep those values moving the whole time.
+    std::atomic<bool> running { true };
+    vhost::RunResult result;
+    std::thread audio ([&]
+    {
+        vhost::SignalSource music;
+        while (running.load())
+            result.merge (vhost::process (*plugin, music, nullptr, { 256, 64 }, 4800));
+    });
+
+    // Open times in milliseconds of message loop; 0 closes before any timer or async call
+    // of the new view has run.
+    const int openTimes[] { 300, 0, 150, 20, 250 };
+    for (int openFor : openTimes)
+    {
+        SCOPED_TRACE ("open for " + std::to_string (openFor) + " ms");
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+
+        // A host shows the editor in a window of its own.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        vhost::pumpMessages (openFor);
+
+        const int w = editor->getWidth(), h = editor->getHeight();
+        if (platformScaleIsOne())
+        {
+            EXPECT_EQ (w, designWidth);
+            EXPECT_EQ (h, designHeight);
+        }
+        else
+        {
+            ASSERT_GT (h, 0);
+            EXPECT_NEAR ((double) w / h, (double) designWidth / designHeight, 0.01) << w << " x " << h;
+        }
+
+        editor.reset();
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+        vhost::pumpMessages (10);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (result.samples, 0);
+    EXPECT_TRUE (result.finite);
+
+    // The instance goes after its last editor, with the message loop still running.
+    plugin.reset();
+    vhost::pumpMessages (50);
+}
