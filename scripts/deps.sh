@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     fonts-jetbrains-mono
     clang libclang-rt-14-dev
+    xvfb xauth
     "$@"
 )
 
