@@ -250,19 +250,19 @@ TEST_F (EditorSelection, CurveHeaderHasFourLayouts)
     juce::Component* const pieces[] = { &e.ringTab,       &e.duckTab,     &e.bandButtons[0], &e.bandButtons[1],
                                         &e.bandButtons[2], &e.slotAButton, &e.slotBButton,    &e.morphKnob,
                                         &e.copyButton,    &e.presetBox,   &e.linkToggle };
-    enum { ring, duck, low, mid, high, a, b, morph, copy, presets, link };
+    enum { ring, duck, low, mid, high, a, b, morph, copy, presets, linkButton };
     const HeaderCase cases[] = {
         { false, 0, { { ring, { 64, 58 } }, { duck, { 126, 84 } }, { presets, { 644, 170 } } } },
         { true, 0,
           { { ring, { 64, 58 } }, { duck, { 126, 84 } }, { low, { 222, 46 } }, { mid, { 270, 46 } },
-            { high, { 318, 46 } }, { presets, { 576, 170 } }, { link, { 752, 62 } } } },
+            { high, { 318, 46 } }, { presets, { 576, 170 } }, { linkButton, { 752, 62 } } } },
         { false, 1,
           { { ring, { 64, 58 } }, { duck, { 126, 84 } }, { a, { 222, 30 } }, { b, { 255, 30 } },
             { morph, { 293, 118 } }, { copy, { 415, 48 } }, { presets, { 644, 170 } } } },
         { true, 1,
           { { ring, { 64, 58 } }, { duck, { 126, 84 } }, { low, { 222, 46 } }, { mid, { 270, 46 } },
             { high, { 318, 46 } }, { a, { 374, 30 } }, { b, { 407, 30 } }, { morph, { 445, 118 } },
-            { copy, { 567, 48 } }, { presets, { 625, 121 } }, { link, { 752, 62 } } } },
+            { copy, { 567, 48 } }, { presets, { 625, 121 } }, { linkButton, { 752, 62 } } } },
     };
     for (const auto& c : cases)
     {
