@@ -60,14 +60,7 @@ TEST_P (HostEditor, OpensAndClosesRepeatedlyWhileTheAudioThreadRuns)
 
     // The editor's timers read what the engine publishes from the audio thread; kicks on the
     // sidechain keep those values moving the whole time.
-    std::atomic<bool> running { true };
-    vhost::RunResult result;
-    std::thread audio ([&]
-    {
-        vhost::SignalSource music;
-        while (running.load())
-            result.merge (vhost::process (*plugin, music, nullptr, { 256, 64 }, 4800));
-    });
+    vhost::BackgroundAudio audio (*plugin, vhost::SignalSource {}, { 256, 64 }, 4800);
 
     // Open times in milliseconds of message loop; 0 closes before any timer or async call
     // of the new view has run.
@@ -101,8 +94,7 @@ TEST_P (HostEditor, OpensAndClosesRepeatedlyWhileTheAudioThreadRuns)
         vhost::pumpMessages (10);
     }
 
-    running = false;
-    audio.join();
+    const auto result = audio.stop();
     EXPECT_GT (result.samples, 0);
     EXPECT_TRUE (result.finite);
 

@@ -82,15 +82,9 @@ TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
     ASSERT_NE (plugin, nullptr);
 
     // The audio thread processes while this (message) thread automates every parameter.
-    std::atomic<bool> running { true };
-    vhost::RunResult result;
-    std::thread audio ([&]
-    {
-        vhost::SignalSource music;
-        music.sampleRate = 96000.0;
-        while (running.load())
-            result.merge (vhost::process (*plugin, music, nullptr, { 256, 17, 128 }, 96000 / 10));
-    });
+    vhost::SignalSource music;
+    music.sampleRate = 96000.0;
+    vhost::BackgroundAudio audio (*plugin, music, { 256, 17, 128 }, 96000 / 10);
 
     juce::Random random (11);
     const ParameterSets params (*plugin);
@@ -100,8 +94,7 @@ TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
         params.randomise (random, 8);
         std::this_thread::yield();
     }
-    running = false;
-    audio.join();
+    const auto result = audio.stop();
 
     EXPECT_GT (result.samples, 0);
     EXPECT_TRUE (result.finite);

@@ -214,14 +214,7 @@ TEST_P (HostState, RestoreWhileProcessingDoesNotCrash)
         blocks.push_back (save (*plugin));
     }
 
-    std::atomic<bool> running { true };
-    vhost::RunResult result;
-    std::thread audio ([&]
-    {
-        vhost::SignalSource music;
-        while (running.load())
-            result.merge (vhost::process (*plugin, music, nullptr, { 256, 64 }, 4800));
-    });
+    vhost::BackgroundAudio audio (*plugin, vhost::SignalSource {}, { 256, 64 }, 4800);
 
     // Hosts restore on the message thread while the audio thread keeps running.
     for (int i = 0; i < 300; ++i)
@@ -234,8 +227,7 @@ TEST_P (HostState, RestoreWhileProcessingDoesNotCrash)
             vhost::pumpMessages (5);
         }
     }
-    running = false;
-    audio.join();
+    const auto result = audio.stop();
 
     EXPECT_GT (result.samples, 0);
     EXPECT_TRUE (result.finite);

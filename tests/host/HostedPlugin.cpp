@@ -161,6 +161,29 @@ void SignalSource::fill (juce::AudioBuffer<float>& buffer, int mainChannels, int
     position += n;
 }
 
+BackgroundAudio::BackgroundAudio (juce::AudioPluginInstance& plugin, SignalSource source,
+                                  std::vector<int> blockSizes, juce::int64 chunkSamples)
+    : thread ([this, &plugin, source, blockSizes, chunkSamples]() mutable
+              {
+                  while (running.load())
+                      result.merge (process (plugin, source, nullptr, blockSizes, chunkSamples));
+              })
+{
+}
+
+BackgroundAudio::~BackgroundAudio()
+{
+    stop();
+}
+
+RunResult BackgroundAudio::stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
+    return result;
+}
+
 void RunResult::merge (const RunResult& other)
 {
     finite = finite && other.finite;

@@ -1,9 +1,11 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -89,6 +91,24 @@ struct RunResult
 RunResult process (juce::AudioPluginInstance& plugin, SignalSource& source, RollingPlayHead* playHead,
                    const std::vector<int>& blockSizes, juce::int64 numSamples,
                    const std::function<void (int blockIndex)>& beforeBlock = {});
+
+// An audio thread that keeps processing `source` in chunks of `chunkSamples` until stopped, as a
+// host's audio callback does while its message thread works on the same instance.
+class BackgroundAudio
+{
+public:
+    BackgroundAudio (juce::AudioPluginInstance& plugin, SignalSource source, std::vector<int> blockSizes,
+                     juce::int64 chunkSamples);
+    ~BackgroundAudio();
+
+    // Stops the thread and returns what it processed.
+    RunResult stop();
+
+private:
+    std::atomic<bool> running { true };
+    RunResult result;
+    std::thread thread;
+};
 
 // The plug-in's own state block inside the host's state block of either format.
 std::optional<juce::MemoryBlock> pluginStateOf (Format format, const juce::MemoryBlock& hostBlock);
