@@ -1,5 +1,4 @@
 #include "Parameters.h"
-#include <algorithm>
 
 namespace Choices
 {
@@ -53,76 +52,24 @@ const juce::StringArray& bandNames()
     return list;
 }
 
-double divisionBeats (int index)
+const juce::StringArray& offOn()
 {
-    static constexpr double bases[] { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
-    index = std::clamp (index, 0, 17);
-    const double base = bases[index / 3];
-    switch (index % 3)
-    {
-        case 1:  return base * 1.5;
-        case 2:  return base * 2.0 / 3.0;
-        default: return base;
-    }
+    static const juce::StringArray list { "OFF", "ON" };
+    return list;
 }
 } // namespace Choices
 
 void RawParams::bind (juce::AudioProcessorValueTreeState& state)
 {
-    auto get = [&state] (const juce::String& id) { return state.getRawParameterValue (id); };
-    bypass = get ("bypass");
-    source = get ("source");
-    detMode = get ("detMode");
-    scGain = get ("scGain");
-    sens = get ("sens");
-    thresh = get ("thresh");
-    detHpf = get ("detHpf");
-    hold = get ("hold");
-    lenMode = get ("lenMode");
-    lenMs = get ("lenMs");
-    lenSync = get ("lenSync");
-    rate = get ("rate");
-    multiband = get ("multiband");
-    xLow = get ("xLow");
-    xHigh = get ("xHigh");
-    lookahead = get ("lookahead");
-    preDuck = get ("preDuck");
-    smooth = get ("smooth");
-    stereo = get ("stereo");
-    mix = get ("mix");
-    outGain = get ("outGain");
-    solo = get ("solo");
-    listen = get ("listen");
-    duckOn = get ("duckOn");
-    ringOn = get ("ringOn");
-    ringCarrier = get ("ringCarrier");
-    ringEnv = get ("ringEnv");
-    ringBias = get ("ringBias");
-    ringTone = get ("ringTone");
-    for (int b = 0; b < 4; ++b)
-    {
-        depth[b] = get ("depth" + juce::String (b));
-        morph[b] = get ("morph" + juce::String (b));
-        ringDepth[b] = get (vs::ringDepthId (b));
-    }
+    for (const auto& spec : vs::param::table)
+        values[spec.index] = state.getRawParameterValue (spec.id);
 }
 
-namespace vs
+namespace vs::param
 {
-juce::String ringDepthId (int band)
-{
-    return band == 0 ? juce::String ("ringDepth") : "ringDepth" + juce::String (band);
-}
-
 namespace
 {
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using Attributes = juce::AudioParameterFloatAttributes;
-
-Attributes textStyle (std::function<juce::String (float)> toText)
-{
-    return Attributes().withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
-}
 
 juce::String percentText (float v) { return juce::String (juce::roundToInt (v)) + " %"; }
 juce::String decibelText (float v) { return juce::String ((double) v, 1) + " dB"; }
@@ -137,77 +84,36 @@ juce::String hertzText (float v)
     return v >= 1000.0f ? juce::String ((double) v / 1000.0, 2) + " kHz" : juce::String (juce::roundToInt (v)) + " Hz";
 }
 
-void addFloat (Layout& layout, const juce::String& id, const juce::String& name, float start, float end,
-               float step, float skew, float def, const Attributes& attributes)
+Attributes textStyle (Unit unit)
 {
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                             juce::NormalisableRange<float> (start, end, step, skew),
-                                                             def, attributes));
+    juce::String (*toText) (float) = nullptr;
+    switch (unit)
+    {
+        case Unit::percent:     toText = percentText; break;
+        case Unit::decibel:     toText = decibelText; break;
+        case Unit::millisecond: toText = millisecondText; break;
+        case Unit::hertz:       toText = hertzText; break;
+        case Unit::none:        return {};
+    }
+    return Attributes().withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
 }
 
-void addSwitch (Layout& layout, const juce::String& id, const juce::String& name, bool on)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Spec& spec)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
-                                                              juce::StringArray { "OFF", "ON" }, on ? 1 : 0));
-}
-
-void addChoice (Layout& layout, const juce::String& id, const juce::String& name,
-                const juce::StringArray& list, int def)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, list, def));
+    const juce::ParameterID pid { spec.id, 1 };
+    if (spec.kind == Kind::number)
+        return std::make_unique<juce::AudioParameterFloat> (
+            pid, spec.name, juce::NormalisableRange<float> (spec.start, spec.end, spec.step, spec.skew),
+            spec.defaultValue, textStyle (spec.unit));
+    return std::make_unique<juce::AudioParameterChoice> (pid, spec.name, spec.choices(), (int) spec.defaultValue);
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    const auto pct = textStyle (percentText);
-    const auto db = textStyle (decibelText);
-    const auto ms = textStyle (millisecondText);
-    const auto hz = textStyle (hertzText);
-
-    Layout layout;
-    addFloat (layout, "depth0", "Duck Depth", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-    addSwitch (layout, "ringOn", "Ring On", false);
-    addSwitch (layout, "duckOn", "Duck On", true);
-    addChoice (layout, "source", "Trigger Source", Choices::sources(), 0);
-    addChoice (layout, "detMode", "Detection Mode", Choices::detModes(), 0);
-    addChoice (layout, "lenMode", "Length Mode", Choices::lenModes(), 1);
-    addFloat (layout, "lenMs", "Length", 10.0f, 4000.0f, 0.1f, 0.4f, 200.0f, ms);
-    addChoice (layout, "lenSync", "Length Sync", Choices::divisions(), 6);
-    addFloat (layout, "ringDepth", "Ring Depth", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-    addChoice (layout, "ringCarrier", "Ring Carrier", Choices::carriers(), 1);
-    addFloat (layout, "ringEnv", "Ring Env Follow", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-    addFloat (layout, "ringBias", "Ring AM/RM", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, pct);
-    addFloat (layout, "ringTone", "Ring Tone", 200.0f, 20000.0f, 0.0f, 0.28906482f, 20000.0f, hz);
-    addFloat (layout, "morph0", "Duck Morph A>B", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, pct);
-    addFloat (layout, "scGain", "Sidechain Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, db);
-    addFloat (layout, "sens", "Sensitivity", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-    addFloat (layout, "thresh", "Threshold", 0.1f, 12.0f, 0.01f, 0.5f, 1.09f, db);
-    addFloat (layout, "detHpf", "Detect HPF", 20.0f, 5000.0f, 0.0f, 0.24561775f, 1000.0f, hz);
-    addFloat (layout, "hold", "Retrigger Hold", 5.0f, 500.0f, 0.1f, 0.5f, 50.0f, ms);
-    addChoice (layout, "rate", "Tempo Rate", Choices::divisions(), 6);
-    addSwitch (layout, "multiband", "Multiband", false);
-    addFloat (layout, "xLow", "Low Crossover", 30.0f, 3000.0f, 0.0f, 0.28906482f, 120.0f, hz);
-    addFloat (layout, "xHigh", "High Crossover", 1000.0f, 16000.0f, 0.0f, 0.43067655f, 3000.0f, hz);
-
-    static const char* const bandLabels[] { "Full", "Low", "Mid", "High" };
-    for (int b = 1; b <= 3; ++b)
-    {
-        const juce::String label (bandLabels[b]);
-        addFloat (layout, ringDepthId (b), label + " Ring Depth", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-        addFloat (layout, "depth" + juce::String (b), label + " Duck Depth", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-        addFloat (layout, "morph" + juce::String (b), label + " Duck Morph A>B", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, pct);
-    }
-
-    addChoice (layout, "solo", "Band Solo", Choices::soloModes(), 0);
-    addFloat (layout, "lookahead", "Lookahead", 0.0f, 10.0f, 0.01f, 1.0f, 2.8f, ms);
-    addFloat (layout, "smooth", "Smooth", 0.0f, 20.0f, 0.01f, 0.5f, 1.25f, ms);
-    addChoice (layout, "stereo", "Stereo Mode", Choices::stereoModes(), 0);
-    addFloat (layout, "mix", "Mix", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, pct);
-    addFloat (layout, "outGain", "Output", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, db);
-    addSwitch (layout, "listen", "Listen Sidechain", false);
-    addSwitch (layout, "bypass", "Bypass", false);
-    addFloat (layout, "preDuck", "Pre-Duck", 0.0f, 10.0f, 0.01f, 0.5f, 0.0f, ms);
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& spec : table)
+        layout.add (makeParameter (spec));
     return layout;
 }
-} // namespace vs
+} // namespace vs::param

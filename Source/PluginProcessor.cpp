@@ -12,7 +12,7 @@ VexloSidechainProcessor::VexloSidechainProcessor()
     std::fill (std::begin (uploadSnapshot), std::end (uploadSnapshot), 0.0f);
     std::fill (std::begin (uploadHigh), std::end (uploadHigh), -1);
 
-    bypassParam = apvts.getParameter ("bypass");
+    bypassParam = apvts.getParameter (vs::param::id (vs::param::bypass));
 
     auto duckA = vs::Curve::defaultDuckA();
     auto duckB = vs::Curve::defaultDuckB();
@@ -78,7 +78,7 @@ bool VexloSidechainProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 juce::AudioProcessorValueTreeState::ParameterLayout VexloSidechainProcessor::createLayout()
 {
-    return vs::createParameterLayout();
+    return vs::param::createLayout();
 }
 
 void VexloSidechainProcessor::setCurve (int row, int slot, const vs::Curve& curve)

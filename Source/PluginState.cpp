@@ -142,8 +142,8 @@ void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInB
 
     if (sampleRate > 0.0)
     {
-        const auto latency = (int) (std::lround (raw.lookahead->load() * 0.001 * sampleRate)
-                                    + std::lround (raw.preDuck->load() * 0.001 * sampleRate));
+        const auto latency = (int) (std::lround (raw[vs::param::lookahead]->load() * 0.001 * sampleRate)
+                                    + std::lround (raw[vs::param::preDuck]->load() * 0.001 * sampleRate));
         pendingLatency = latency;
         reportedLatency = latency;
         setLatencySamples (latency);

@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     constexpr int blockSize = 256;
     VexloSidechainProcessor proc;
     const auto settings = data[0];
-    if (auto* source = proc.apvts.getParameter ("source"))
+    if (auto* source = proc.apvts.getParameter (vs::param::id (vs::param::source)))
         source->setValueNotifyingHost ((float) (settings & 3) / 3.0f);
-    if (auto* multiband = proc.apvts.getParameter ("multiband"))
+    if (auto* multiband = proc.apvts.getParameter (vs::param::id (vs::param::multiband)))
         multiband->setValueNotifyingHost ((settings & 4) != 0 ? 1.0f : 0.0f);
-    if (auto* ring = proc.apvts.getParameter ("ringOn"))
+    if (auto* ring = proc.apvts.getParameter (vs::param::id (vs::param::ringOn)))
         ring->setValueNotifyingHost ((settings & 8) != 0 ? 1.0f : 0.0f);
     static constexpr double rates[] { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
     const double rate = rates[(settings >> 4) & 7];

@@ -363,7 +363,7 @@ void CurveEditor::timerCallback()
 
 void CurveEditor::pollEngine()
 {
-    const auto* morphValue = processor.apvts.getRawParameterValue ("morph" + juce::String (band));
+    const auto* morphValue = processor.apvts.getRawParameterValue (vs::param::morphId (band));
     const float m = morphValue != nullptr ? morphValue->load() : 0.0f;
     const double lengthMs = processor.curveLengthMs.load();
 

@@ -42,7 +42,7 @@ int polylineSegments (float plotWidth)
 
 float morphOf (VexloSidechainProcessor& processor, int row)
 {
-    const auto* raw = processor.apvts.getRawParameterValue ("morph" + juce::String (row));
+    const auto* raw = processor.apvts.getRawParameterValue (vs::param::morphId (row));
     return raw != nullptr ? raw->load() / 100.0f : 0.0f;
 }
 

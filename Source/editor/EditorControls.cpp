@@ -53,7 +53,7 @@ void VexloSidechainEditor::setupControls()
                  "Ring modulator on the sidechain, first in the chain. Its amount follows its own curve.");
     setupToggle (duckToggle, "DUCK", cc::neon,
                  "Volume ducking (default), after the ring mod: it can clean up or shape the ring.");
-    ringAttachment = std::make_unique<ButtonAttachment> (state, "ringOn", ringToggle);
+    ringAttachment = std::make_unique<ButtonAttachment> (state, vs::param::id (vs::param::ringOn), ringToggle);
     ringToggle.addMouseListener (&pressWatch, false);
     // Only a real press switches the edited module; automation and state loads leave it alone.
     ringToggle.onClick = [this]
@@ -61,12 +61,12 @@ void VexloSidechainEditor::setupControls()
         if (pressWatch.down)
             selectModule (ringToggle.getToggleState() ? 0 : 1);
     };
-    duckAttachment = std::make_unique<ButtonAttachment> (state, "duckOn", duckToggle);
+    duckAttachment = std::make_unique<ButtonAttachment> (state, vs::param::id (vs::param::duckOn), duckToggle);
     setupToggle (multibandToggle, "MULTIBAND", cc::accent,
                  "Split into 3 bands (LOW / MID / HIGH). Each band has its own ring and ducking curves and depths.");
     setupToggle (bypassToggle, "BYPASS", cc::layerC, "Bypass the effect (latency is kept, 10 ms crossfade).");
-    multibandAttachment = std::make_unique<ButtonAttachment> (state, "multiband", multibandToggle);
-    bypassAttachment = std::make_unique<ButtonAttachment> (state, "bypass", bypassToggle);
+    multibandAttachment = std::make_unique<ButtonAttachment> (state, vs::param::id (vs::param::multiband), multibandToggle);
+    bypassAttachment = std::make_unique<ButtonAttachment> (state, vs::param::id (vs::param::bypass), bypassToggle);
 
     // Scope and tube.
     content.addAndMakeVisible (scope);
@@ -131,17 +131,17 @@ void VexloSidechainEditor::setupControls()
     content.addAndMakeVisible (fineButton);
 
     // Ring page.
-    setupCombo (carrierBox, Choices::carriers(), "ringCarrier", carrierAttachment,
+    setupCombo (carrierBox, Choices::carriers(), vs::param::id (vs::param::ringCarrier), carrierAttachment,
                 "Carrier: SC Rectified carves the kick out of the sound (default); Sidechain multiplies by the "
                 "sidechain audio itself (metallic intermod).");
-    envFollowAttachment = attach (envFollowKnob, "ringEnv");
+    envFollowAttachment = attach (envFollowKnob, vs::param::id (vs::param::ringEnv));
     envFollowKnob.slider.setTooltip ("100 %: the ring follows its curve on each hit. 0 %: always on, no curve.");
     content.addChildComponent (envFollowKnob);
-    biasAttachment = attach (biasKnob, "ringBias");
+    biasAttachment = attach (biasKnob, vs::param::id (vs::param::ringBias));
     biasKnob.slider.setTooltip (
         "0 % = true ring modulation (bipolar, metallic), 100 % = amplitude modulation (tremolo-like).");
     content.addChildComponent (biasKnob);
-    toneAttachment = attach (toneKnob, "ringTone");
+    toneAttachment = attach (toneKnob, vs::param::id (vs::param::ringTone));
     toneKnob.slider.setTooltip ("Low-pass on the ring signal to tame harsh sidebands.");
     content.addChildComponent (toneKnob);
     ringDepthKnob.slider.setTooltip (
@@ -157,7 +157,7 @@ void VexloSidechainEditor::setupControls()
     morphKnob.repaint();
     content.addChildComponent (depthKnob);
     content.addChildComponent (morphKnob);
-    setupCombo (stereoBox, Choices::stereoModes(), "stereo", stereoAttachment,
+    setupCombo (stereoBox, Choices::stereoModes(), vs::param::id (vs::param::stereo), stereoAttachment,
                 "Duck the whole stereo image, only the mid, or only the sides.");
     stereoBox.setVisible (false);
 
@@ -166,32 +166,32 @@ void VexloSidechainEditor::setupControls()
     soloAttachment = std::make_unique<ComboBoxAttachment> (state, "solo", soloBox);
     soloBox.setTooltip ("Listen to one band only (multiband).");
     content.addChildComponent (soloBox);
-    xLowAttachment = attach (xLowKnob, "xLow");
-    xHighAttachment = attach (xHighKnob, "xHigh");
+    xLowAttachment = attach (xLowKnob, vs::param::id (vs::param::xLow));
+    xHighAttachment = attach (xHighKnob, vs::param::id (vs::param::xHigh));
     xLowKnob.slider.setTooltip ("Low / mid crossover (LR4, 24 dB/oct).");
     xHighKnob.slider.setTooltip ("Mid / high crossover (LR4, 24 dB/oct).");
     content.addChildComponent (xLowKnob);
     content.addChildComponent (xHighKnob);
 
     // Trigger zone.
-    setupCombo (sourceBox, Choices::sources(), "source", sourceAttachment,
+    setupCombo (sourceBox, Choices::sources(), vs::param::id (vs::param::source), sourceAttachment,
                 "What starts the curve: the sidechain input, MIDI notes, the host tempo, or sidechain + MIDI.");
-    setupCombo (detModeBox, Choices::detModes(), "detMode", detModeAttachment,
+    setupCombo (detModeBox, Choices::detModes(), vs::param::id (vs::param::detMode), detModeAttachment,
                 "Transient: one curve per hit. Sustained: the curve holds while the source stays loud "
                 "(or a MIDI note is held).");
     setupToggle (listenToggle, "LISTEN SC", cc::layerA, "Monitor the sidechain input.");
-    listenAttachment = std::make_unique<ButtonAttachment> (state, "listen", listenToggle);
+    listenAttachment = std::make_unique<ButtonAttachment> (state, vs::param::id (vs::param::listen), listenToggle);
 
     content.addAndMakeVisible (scGainKnob);
     content.addAndMakeVisible (sensKnob);
     content.addAndMakeVisible (threshKnob);
     content.addChildComponent (detHpfKnob);
     content.addChildComponent (holdKnob);
-    scGainAttachment = attach (scGainKnob, "scGain");
-    sensAttachment = attach (sensKnob, "sens");
-    threshAttachment = attach (threshKnob, "thresh");
-    detHpfAttachment = attach (detHpfKnob, "detHpf");
-    holdAttachment = attach (holdKnob, "hold");
+    scGainAttachment = attach (scGainKnob, vs::param::id (vs::param::scGain));
+    sensAttachment = attach (sensKnob, vs::param::id (vs::param::sens));
+    threshAttachment = attach (threshKnob, vs::param::id (vs::param::thresh));
+    detHpfAttachment = attach (detHpfKnob, vs::param::id (vs::param::detHpf));
+    holdAttachment = attach (holdKnob, vs::param::id (vs::param::hold));
     scGainKnob.slider.setTooltip ("Sidechain level into the detector.");
     sensKnob.slider.setTooltip ("Lower = fewer false hits (longer detector release / higher sustained threshold).");
     threshKnob.slider.setTooltip ("Transient threshold: how many dB a hit must jump above the recent level.");
@@ -199,20 +199,20 @@ void VexloSidechainEditor::setupControls()
     holdKnob.slider.setTooltip ("Minimum time between two triggers.");
 
     // Time zone.
-    setupCombo (lenModeBox, Choices::lenModes(), "lenMode", lenModeAttachment,
+    setupCombo (lenModeBox, Choices::lenModes(), vs::param::id (vs::param::lenMode), lenModeAttachment,
                 "Curve length. Changing it never overwrites the drawn curve.");
-    setupCombo (lenSyncBox, Choices::divisions(), "lenSync", lenSyncAttachment,
+    setupCombo (lenSyncBox, Choices::divisions(), vs::param::id (vs::param::lenSync), lenSyncAttachment,
                 "Length in Sync mode (note value at the host tempo).");
-    setupCombo (rateBox, Choices::divisions(), "rate", rateAttachment, "Trigger interval when the source is Tempo.");
+    setupCombo (rateBox, Choices::divisions(), vs::param::id (vs::param::rate), rateAttachment, "Trigger interval when the source is Tempo.");
 
     content.addAndMakeVisible (lengthKnob);
     content.addChildComponent (lookaheadKnob);
     content.addChildComponent (preDuckKnob);
     content.addChildComponent (smoothKnob);
-    lengthAttachment = attach (lengthKnob, "lenMs");
-    lookaheadAttachment = attach (lookaheadKnob, "lookahead");
-    preDuckAttachment = attach (preDuckKnob, "preDuck");
-    smoothAttachment = attach (smoothKnob, "smooth");
+    lengthAttachment = attach (lengthKnob, vs::param::id (vs::param::lenMs));
+    lookaheadAttachment = attach (lookaheadKnob, vs::param::id (vs::param::lookahead));
+    preDuckAttachment = attach (preDuckKnob, vs::param::id (vs::param::preDuck));
+    smoothAttachment = attach (smoothKnob, vs::param::id (vs::param::smooth));
     lengthKnob.slider.setTooltip ("Curve length in Free mode.");
     lookaheadKnob.slider.setTooltip (
         "Delays the audio so the curve starts exactly on the heard hit (reported to the host as latency).");
@@ -223,6 +223,6 @@ void VexloSidechainEditor::setupControls()
     // Output zone.
     content.addAndMakeVisible (mixKnob);
     content.addAndMakeVisible (outputKnob);
-    mixAttachment = attach (mixKnob, "mix");
-    outputAttachment = attach (outputKnob, "outGain");
+    mixAttachment = attach (mixKnob, vs::param::id (vs::param::mix));
+    outputAttachment = attach (outputKnob, vs::param::id (vs::param::outGain));
 }

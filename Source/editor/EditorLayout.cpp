@@ -111,7 +111,7 @@ void VexloSidechainEditor::layoutControls()
 
 void VexloSidechainEditor::layoutCurveHeader()
 {
-    const bool multiband = rawValue ("multiband") > 0.5f;
+    const bool multiband = rawValue (vs::param::id (vs::param::multiband)) > 0.5f;
     const int key = (multiband ? 1 : 0) + 2 * module;
     if (key == headerKey)
         return;

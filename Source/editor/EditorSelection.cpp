@@ -57,9 +57,9 @@ void VexloSidechainEditor::retarget()
     depthAttachment.reset();
     morphAttachment.reset();
     ringDepthAttachment.reset();
-    depthAttachment = attach (depthKnob, "depth" + juce::String (band));
-    morphAttachment = attach (morphKnob, "morph" + juce::String (band));
-    ringDepthAttachment = attach (ringDepthKnob, vs::ringDepthId (band));
+    depthAttachment = attach (depthKnob, vs::param::depthId (band));
+    morphAttachment = attach (morphKnob, vs::param::morphId (band));
+    ringDepthAttachment = attach (ringDepthKnob, vs::param::ringDepthId (band));
 
     depthKnob.slider.setColour (juce::Slider::rotarySliderFillColourId, cc::rowColour (band));
     depthKnob.repaint();
@@ -70,10 +70,10 @@ void VexloSidechainEditor::retarget()
 
 void VexloSidechainEditor::updateEnablement()
 {
-    const bool multiband = rawValue ("multiband") > 0.5f;
-    const int source = (int) rawValue ("source");
-    const int detection = (int) rawValue ("detMode");
-    const int lengthMode = (int) rawValue ("lenMode");
+    const bool multiband = rawValue (vs::param::id (vs::param::multiband)) > 0.5f;
+    const int source = (int) rawValue (vs::param::id (vs::param::source));
+    const int detection = (int) rawValue (vs::param::id (vs::param::detMode));
+    const int lengthMode = (int) rawValue (vs::param::id (vs::param::lenMode));
 
     layoutCurveHeader();
 
@@ -109,8 +109,8 @@ void VexloSidechainEditor::updateEnablement()
     lengthKnob.setEnabled (lengthMode == 3);
     lenSyncBox.setEnabled (lengthMode == 4);
 
-    const bool duckOn = rawValue ("duckOn") > 0.5f;
-    const bool ringOn = rawValue ("ringOn") > 0.5f;
+    const bool duckOn = rawValue (vs::param::id (vs::param::duckOn)) > 0.5f;
+    const bool ringOn = rawValue (vs::param::id (vs::param::ringOn)) > 0.5f;
     depthKnob.setEnabled (duckOn);
     morphKnob.setEnabled (duckOn);
     stereoBox.setEnabled (duckOn);
@@ -121,7 +121,7 @@ void VexloSidechainEditor::updateEnablement()
 
 void VexloSidechainEditor::timerCallback()
 {
-    const bool on = rawValue ("multiband") > 0.5f;
+    const bool on = rawValue (vs::param::id (vs::param::multiband)) > 0.5f;
     if (on != lastMultiband)
     {
         lastMultiband = on;

@@ -34,13 +34,13 @@ VexloSidechainEditor::VexloSidechainEditor (VexloSidechainProcessor& p)
 
     setupControls();
 
-    lastMultiband = rawValue ("multiband") > 0.5f;
+    lastMultiband = rawValue (vs::param::id (vs::param::multiband)) > 0.5f;
     if (! lastMultiband)
         band = 0;
     else if (band == 0)
         band = 2;
 
-    const auto storedModule = ui.getProperty ("module", rawValue ("ringOn") > 0.5f ? 0 : 1);
+    const auto storedModule = ui.getProperty ("module", rawValue (vs::param::id (vs::param::ringOn)) > 0.5f ? 0 : 1);
     module = (int) storedModule > 0 ? 1 : 0;
     page = juce::jlimit (0, 2, (int) ui.getProperty ("page", module));
 

@@ -271,7 +271,7 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     const float range = laneBottom - laneTop;
 
     // P7: gain line.
-    if (rawOn (processor.raw.duckOn))
+    if (rawOn (processor.raw[vs::param::duckOn]))
     {
         juce::Path line;
         line.startNewSubPath (0.0f, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[0]) * range);
@@ -284,7 +284,7 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
 
     // P8: ring amount.
-    if (rawOn (processor.raw.ringOn))
+    if (rawOn (processor.raw[vs::param::ringOn]))
     {
         juce::Path area;
         area.startNewSubPath (0.0f, laneBottom);
@@ -417,7 +417,7 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
 
     // T1: transport word.
     g.setFont (cc::font (17.0f, true));
-    const auto word = rawOn (processor.raw.bypass) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
+    const auto word = rawOn (processor.raw[vs::param::bypass]) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
                     : playing                      ? juce::String (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6"))
                                                    : juce::String (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0"));
     shadowedText (g, word, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
@@ -448,11 +448,11 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const float bh = std::min (Th, 18.0f);
     const juce::Rectangle<float> bottom (22.0f, 18.0f + Th - bh, Tw, bh);
 
-    const bool duck = rawOn (processor.raw.duckOn);
-    const bool ring = rawOn (processor.raw.ringOn);
+    const bool duck = rawOn (processor.raw[vs::param::duckOn]);
+    const bool ring = rawOn (processor.raw[vs::param::ringOn]);
     const juce::String mode = duck && ring ? "DUCK+RING" : duck ? "DUCK" : ring ? "RING" : "THRU";
-    const int source = (int) juce::jlimit (-1.0f, 1000.0f, rawValue (processor.raw.source));
-    const int detMode = (int) juce::jlimit (-1.0f, 1000.0f, rawValue (processor.raw.detMode));
+    const int source = (int) juce::jlimit (-1.0f, 1000.0f, rawValue (processor.raw[vs::param::source]));
+    const int detMode = (int) juce::jlimit (-1.0f, 1000.0f, rawValue (processor.raw[vs::param::detMode]));
     auto status = "CH-A  " + mode + "  " + Choices::sources()[source].toUpperCase();
     if (source != 2)
         status << "  " << Choices::detModes()[detMode].toUpperCase();
@@ -479,9 +479,9 @@ void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
     items.push_back ({ displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
                        colours.sidechain });
     items.push_back ({ "OUTPUT", colours.output });
-    if (rawOn (processor.raw.duckOn))
+    if (rawOn (processor.raw[vs::param::duckOn]))
         items.push_back ({ "GAIN", colours.gain });
-    if (rawOn (processor.raw.ringOn))
+    if (rawOn (processor.raw[vs::param::ringOn]))
         items.push_back ({ "RING", cc::amber });
 
     const auto f = cc::font (12.0f, true);

@@ -65,23 +65,23 @@ TEST (EngineAllocation, ProcessBlockNeverAllocates)
             for (int stereo = 0; stereo < 3; ++stereo)
                 for (int variant = 0; variant < 8; ++variant)
                 {
-                    d.setRaw ("source", (float) source);
-                    d.setRaw ("detMode", (float) detMode);
-                    d.setRaw ("stereo", (float) stereo);
-                    d.setRaw ("multiband", (float) (variant & 1));
-                    d.setRaw ("ringOn", (float) ((variant >> 1) & 1));
-                    d.setRaw ("listen", (float) (variant == 4));
-                    d.setRaw ("bypass", (float) (variant == 6));
-                    d.setRaw ("lenMode", (float) (variant % 5));
-                    d.setRaw ("morph0", variant * 10.0f);
-                    d.setRaw ("solo", (float) (variant % 4));
-                    d.setRaw ("lookahead", (float) variant);   // moves the delay and the latency report
-                    d.setRaw ("ringTone", variant > 3 ? 1000.0f : 20000.0f);
-                    d.setRaw ("ringCarrier", (float) (stereo & 1));
-                    d.setRaw ("ringEnv", variant * 12.0f);
-                    d.setRaw ("ringBias", stereo * 40.0f);
-                    d.setRaw ("xLow", 80.0f + variant * 60.0f);   // crossover coefficients recomputed
-                    d.setRaw ("smooth", variant * 0.5f);          // band and ring smoother coefficients
+                    d.setRaw (vs::param::source, (float) source);
+                    d.setRaw (vs::param::detMode, (float) detMode);
+                    d.setRaw (vs::param::stereo, (float) stereo);
+                    d.setRaw (vs::param::multiband, (float) (variant & 1));
+                    d.setRaw (vs::param::ringOn, (float) ((variant >> 1) & 1));
+                    d.setRaw (vs::param::listen, (float) (variant == 4));
+                    d.setRaw (vs::param::bypass, (float) (variant == 6));
+                    d.setRaw (vs::param::lenMode, (float) (variant % 5));
+                    d.setRaw (vs::param::morph0, variant * 10.0f);
+                    d.setRaw (vs::param::solo, (float) (variant % 4));
+                    d.setRaw (vs::param::lookahead, (float) variant);   // moves the delay and the latency report
+                    d.setRaw (vs::param::ringTone, variant > 3 ? 1000.0f : 20000.0f);
+                    d.setRaw (vs::param::ringCarrier, (float) (stereo & 1));
+                    d.setRaw (vs::param::ringEnv, variant * 12.0f);
+                    d.setRaw (vs::param::ringBias, stereo * 40.0f);
+                    d.setRaw (vs::param::xLow, 80.0f + variant * 60.0f);   // crossover coefficients recomputed
+                    d.setRaw (vs::param::smooth, variant * 0.5f);          // band and ring smoother coefficients
                     for (int k = 0; k < 60; ++k)   // long enough for each latency to be reported
                     {
                         for (int ch = 0; ch < 4; ++ch)

@@ -42,8 +42,11 @@ struct ProcessorDriver
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
+    void set (vs::param::Index i, float value) { set (vs::param::id (i), value); }
+
     // Writes a raw value straight into the parameter's atomic (for values no host range allows).
     void setRaw (const char* id, float value) { proc->apvts.getRawParameterValue (id)->store (value); }
+    void setRaw (vs::param::Index i, float value) { setRaw (vs::param::id (i), value); }
 
     template <typename MainFn, typename ScFn>
     void run (int numSamples, MainFn&& mainAt, ScFn&& scAt, const juce::MidiBuffer& midi = {})

@@ -119,14 +119,3 @@ TEST (Parameters, ChoiceLists)
     EXPECT_EQ (Choices::bandNames(), juce::StringArray ({ "FULL", "LOW", "MID", "HIGH" }));
     EXPECT_EQ (&Choices::divisions(), &Choices::divisions());
 }
-
-TEST (Parameters, DivisionBeats)
-{
-    const std::pair<int, double> cases[] {
-        { -1, 4.0 }, { 0, 4.0 },        { 1, 6.0 },        { 2, 8.0 / 3.0 }, { 6, 1.0 },
-        { 7, 1.5 },  { 8, 2.0 / 3.0 },  { 10, 0.75 },      { 16, 0.1875 },   { 17, 1.0 / 12.0 },
-        { 100, 1.0 / 12.0 },            { std::numeric_limits<int>::min(), 4.0 },
-    };
-    for (const auto& [index, beats] : cases)
-        EXPECT_DOUBLE_EQ (Choices::divisionBeats (index), beats) << index;
-}

@@ -116,16 +116,17 @@ TEST (ProcessorShell, StateRightAfterConstruction)
 TEST (ProcessorShell, RawPointersFollowTheParameters)
 {
     VexloSidechainProcessor p;
-    const std::pair<std::atomic<float>*, const char*> fields[] {
-        { p.raw.bypass, "bypass" }, { p.raw.source, "source" }, { p.raw.lookahead, "lookahead" },
-        { p.raw.ringTone, "ringTone" }, { p.raw.preDuck, "preDuck" }, { p.raw.depth[0], "depth0" },
-        { p.raw.depth[3], "depth3" }, { p.raw.morph[2], "morph2" }, { p.raw.ringDepth[0], "ringDepth" },
-        { p.raw.ringDepth[1], "ringDepth1" }, { p.raw.ringDepth[3], "ringDepth3" },
-    };
-    for (const auto& [ptr, id] : fields)
-        EXPECT_EQ (ptr, p.apvts.getRawParameterValue (id)) << id;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), vs::param::count);
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*params[i]).paramID;
+        const auto index = (vs::param::Index) i;
+        EXPECT_EQ (id, vs::param::id (index));
+        EXPECT_EQ (p.raw[index], p.apvts.getRawParameterValue (id)) << id;
+    }
 
-    EXPECT_FLOAT_EQ (p.raw.lookahead->load(), 2.8f);
-    p.apvts.getParameter ("lookahead")->setValueNotifyingHost (0.5f);
-    EXPECT_FLOAT_EQ (p.raw.lookahead->load(), 5.0f);
+    EXPECT_FLOAT_EQ (p.raw[vs::param::lookahead]->load(), 2.8f);
+    p.apvts.getParameter (vs::param::id (vs::param::lookahead))->setValueNotifyingHost (0.5f);
+    EXPECT_FLOAT_EQ (p.raw[vs::param::lookahead]->load(), 5.0f);
 }

@@ -135,15 +135,15 @@ TEST (EngineOutput, BypassCoefficientAndFirstBlockSnap)
     EXPECT_NEAR (d.proc->engine.output.bypassSmoother.downCoef, 0.9979188f, 1e-7);
 
     // Bypassed before the first block: the delayed input from the first sample on.
-    d.set ("bypass", 1.0f);
-    d.set ("outGain", -24.0f);
-    d.set ("lookahead", 0.0f);
+    d.set (vs::param::bypass, 1.0f);
+    d.set (vs::param::outGain, -24.0f);
+    d.set (vs::param::lookahead, 0.0f);
     d.run (64, [] (int64_t i, int) { return 0.25f + (float) i; }, vstest::silence);
     for (int i = 0; i < 64; ++i)
         EXPECT_FLOAT_EQ (d.outL[(size_t) i], 0.25f + (float) i) << i;
 
     // Switched off while running: a 10 ms fade towards the processed signal.
-    d.set ("bypass", 0.0f);
+    d.set (vs::param::bypass, 0.0f);
     d.runBlocks (480, vstest::dcOne, vstest::silence);
     const float g = std::pow (10.0f, -24.0f / 20.0f);
     EXPECT_NEAR (d.outL.back(), 1.0f + (g - 1.0f) * (1.0f - std::exp (-1.0f)), 2e-3);
@@ -160,13 +160,13 @@ TEST (EngineOutput, MixGainAndListen)
                           Case { 30, -24, true, true, 0.5f } })
     {
         ProcessorDriver d;
-        d.set ("source", 1.0f);
-        d.set ("smooth", 0.0f);
-        d.set ("lookahead", 0.0f);
-        d.set ("mix", c.mix);
-        d.set ("outGain", c.gainDb);
-        d.set ("listen", c.listen ? 1.0f : 0.0f);
-        d.set ("bypass", c.bypass ? 1.0f : 0.0f);
+        d.set (vs::param::source, 1.0f);
+        d.set (vs::param::smooth, 0.0f);
+        d.set (vs::param::lookahead, 0.0f);
+        d.set (vs::param::mix, c.mix);
+        d.set (vs::param::outGain, c.gainDb);
+        d.set (vs::param::listen, c.listen ? 1.0f : 0.0f);
+        d.set (vs::param::bypass, c.bypass ? 1.0f : 0.0f);
         d.run (16, [] (int64_t, int) { return 0.5f; }, [] (int64_t, int) { return 0.125f; }, ProcessorDriver::noteOnAt (8));
         EXPECT_NEAR (d.outL[8], c.expected, 1e-6) << c.mix << " " << c.gainDb << " " << c.listen;
         EXPECT_NEAR (d.outR[8], c.expected, 1e-6) << c.mix << " " << c.gainDb << " " << c.listen;
@@ -179,10 +179,10 @@ TEST (EngineOutput, MidAndSideDuckingInTheProcessor)
     for (const auto c : { Case { 1, 0.3f, -0.3f }, Case { 2, 0.5f, 0.5f } })
     {
         ProcessorDriver d;
-        d.set ("source", 1.0f);
-        d.set ("smooth", 0.0f);
-        d.set ("lookahead", 0.0f);
-        d.set ("stereo", c.mode);
+        d.set (vs::param::source, 1.0f);
+        d.set (vs::param::smooth, 0.0f);
+        d.set (vs::param::lookahead, 0.0f);
+        d.set (vs::param::stereo, c.mode);
         d.run (16, [] (int64_t, int ch) { return ch == 0 ? 0.8f : 0.2f; }, vstest::silence, ProcessorDriver::noteOnAt (4));
         EXPECT_NEAR (d.outL[4], c.outL, 1e-6) << c.mode;
         EXPECT_NEAR (d.outR[4], c.outR, 1e-6) << c.mode;
@@ -192,7 +192,7 @@ TEST (EngineOutput, MidAndSideDuckingInTheProcessor)
 TEST (EngineOutput, NoSidechainBusMeansSilentListen)
 {
     ProcessorDriver d (48000.0, 256, false);
-    d.set ("listen", 1.0f);
+    d.set (vs::param::listen, 1.0f);
     d.runBlocks (1024, vstest::dcOne, vstest::dcOne);
     for (float v : d.outL)
         ASSERT_EQ (v, 0.0f);

@@ -21,8 +21,8 @@ std::vector<float> targetsAfterNote (ProcessorDriver& d, int length, int noteOff
 
 void useMidiWithoutSmoothing (ProcessorDriver& d)
 {
-    d.set ("source", 1.0f);
-    d.set ("smooth", 0.0f);
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::smooth, 0.0f);
 }
 } // namespace
 
@@ -57,9 +57,9 @@ TEST (EngineEnvelope, DepthAndMorphAtTheHit)
     {
         ProcessorDriver d;
         useMidiWithoutSmoothing (d);
-        d.set ("lookahead", 0.0f);
-        d.set ("depth0", c.depth);
-        d.set ("morph0", c.morph);
+        d.set (vs::param::lookahead, 0.0f);
+        d.set (vs::param::depth0, c.depth);
+        d.set (vs::param::morph0, c.morph);
         const auto t = targetsAfterNote (d, 3);
         EXPECT_NEAR (t[0], c.target, 1e-6) << c.depth << " " << c.morph;
     }
@@ -80,7 +80,7 @@ TEST (EngineEnvelope, CurveEndValueHoldsUntilTheNextTrigger)
 {
     ProcessorDriver d;
     useMidiWithoutSmoothing (d);
-    d.set ("lenMode", 0.0f);   // 50 ms
+    d.set (vs::param::lenMode, 0.0f);   // 50 ms
     vs::Curve c;
     c.points = { { 0.0f, 0.0f, 0.0f }, { 1.0f, 0.3f, 0.0f } };
     d.proc->setCurve (0, 0, c);
@@ -107,8 +107,8 @@ TEST (EngineEnvelope, SustainedHoldWaitsTenMillisecondsIntoTheCurve)
 {
     ProcessorDriver d;
     useMidiWithoutSmoothing (d);
-    d.set ("detMode", 1.0f);
-    d.set ("lookahead", 0.0f);
+    d.set (vs::param::detMode, 1.0f);
+    d.set (vs::param::lookahead, 0.0f);
     d.run (512, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (0));
     d.runBlocks (48000, vstest::dcOne, vstest::silence);
     EXPECT_DOUBLE_EQ (d.proc->engine.envelope.phase, 0.05);
@@ -147,8 +147,8 @@ TEST (EngineEnvelope, MeterGainAndGainReduction)
 TEST (EngineEnvelope, DuckingOffShowsNoReductionWhileTheGainsMove)
 {
     ProcessorDriver d;
-    d.set ("source", 1.0f);
-    d.set ("duckOn", 0.0f);
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::duckOn, 0.0f);
     d.run (512, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (0));
     EXPECT_LT (d.proc->engine.envelope.bandGains[0], 0.5f);
     EXPECT_FLOAT_EQ (d.proc->engine.display.gainReductionDb.load(), 0.0f);
@@ -159,7 +159,7 @@ TEST (EngineEnvelope, ATriggerDuringPreDuckRampsFromTheCurrentTargets)
 {
     ProcessorDriver d;
     useMidiWithoutSmoothing (d);
-    d.set ("preDuck", 2.0f);    // 96 samples, lookahead 134
+    d.set (vs::param::preDuck, 2.0f);    // 96 samples, lookahead 134
     auto t = targetsAfterNote (d, 200);
     const float held = t.back();
     EXPECT_FLOAT_EQ (held, 0.0f);   // inside the pre-duck hold
@@ -172,10 +172,10 @@ TEST (EngineEnvelope, ATriggerDuringPreDuckRampsFromTheCurrentTargets)
 TEST (EngineEnvelope, UnusedBandsSitAtOne)
 {
     ProcessorDriver d;
-    d.set ("source", 1.0f);
+    d.set (vs::param::source, 1.0f);
     d.run (512, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (0));
     EXPECT_LT (d.proc->engine.envelope.bandGains[0], 1.0f);
-    d.set ("multiband", 1.0f);
+    d.set (vs::param::multiband, 1.0f);
     d.runSilence (16);
     EXPECT_FLOAT_EQ (d.proc->engine.envelope.bandSmoothers[0].value, 1.0f);
     EXPECT_FLOAT_EQ (d.proc->engine.envelope.bandTargets[0], 1.0f);

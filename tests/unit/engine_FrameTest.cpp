@@ -29,7 +29,7 @@ TEST (EngineFrame, LatencyIsReportedInThe29thBlockAfterAChange)
     LatencyWatcher watch (*d.proc);
     d.runSilence (512);
 
-    d.set ("lookahead", 5.0f);
+    d.set (vs::param::lookahead, 5.0f);
     d.runSilence (512);   // first sees 240: nothing counted
     for (int block = 1; block <= 28; ++block)
     {
@@ -50,9 +50,9 @@ TEST (EngineFrame, ATotalThatGoesBackBeforeSettlingIsNeverReported)
 {
     ProcessorDriver d (48000.0, 512);
     LatencyWatcher watch (*d.proc);
-    d.set ("lookahead", 5.0f);
+    d.set (vs::param::lookahead, 5.0f);
     d.runSilence (512 * 10);
-    d.set ("lookahead", 2.8f);
+    d.set (vs::param::lookahead, 2.8f);
     d.runSilence (512 * 60);
     EXPECT_TRUE (watch.reports.empty());
     EXPECT_EQ (d.proc->getLatencySamples(), 134);
@@ -66,7 +66,7 @@ TEST (EngineFrame, PrepareReportsTheLatencyAtOnce)
     EXPECT_EQ (d.proc->reportedLatency.load(), 123);
     EXPECT_EQ (d.proc->engine.delays.fadeLength, 441);
 
-    d.set ("preDuck", 10.0f);
+    d.set (vs::param::preDuck, 10.0f);
     d.proc->prepareToPlay (96000.0, 64);
     EXPECT_EQ (d.proc->getLatencySamples(), 269 + 960);
     EXPECT_EQ (d.proc->engine.delays.fadeLength, 960);
@@ -79,8 +79,8 @@ TEST (EngineFrame, SyncLengthFollowsTheHostTempo)
                           Case { false, 0.0, 6, 500.0 }, Case { true, 0.5, 6, 60000.0 } })
     {
         ProcessorDriver d;
-        d.set ("lenMode", 4.0f);
-        d.set ("lenSync", (float) c.division);
+        d.set (vs::param::lenMode, 4.0f);
+        d.set (vs::param::lenSync, (float) c.division);
         d.playHead.reportsPosition = c.tempo;
         d.playHead.info = {};
         if (c.tempo)
@@ -96,8 +96,8 @@ TEST (EngineFrame, FixedAndFreeLengths)
     for (const auto c : { Case { 0, 50.0 }, Case { 1, 200.0 }, Case { 2, 600.0 }, Case { 3, 1234.5 } })
     {
         ProcessorDriver d;
-        d.set ("lenMs", 1234.5f);
-        d.set ("lenMode", c.mode);
+        d.set (vs::param::lenMs, 1234.5f);
+        d.set (vs::param::lenMode, c.mode);
         d.runSilence (16);
         EXPECT_NEAR (d.proc->curveLengthMs.load(), c.ms, 1e-3) << c.mode;
     }
@@ -184,7 +184,7 @@ TEST (EngineFrame, NoteOffsAllNotesOffAndLongEvents)
 TEST (EngineFrame, UploadChannelsNeverTrigger)
 {
     ProcessorDriver d;
-    d.set ("source", 1.0f);
+    d.set (vs::param::source, 1.0f);
     for (int channel = 14; channel <= 16; ++channel)
     {
         d.run (256, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (10, channel, 5));
@@ -197,7 +197,7 @@ TEST (EngineFrame, UploadChannelsNeverTrigger)
 TEST (EngineFrame, MidiTriggersFireOncePerSampleAndNeverBeyondTheBlock)
 {
     ProcessorDriver d;
-    d.set ("source", 1.0f);
+    d.set (vs::param::source, 1.0f);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 5);
     midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), 5);
@@ -210,8 +210,8 @@ TEST (EngineFrame, MidiTriggersFireOncePerSampleAndNeverBeyondTheBlock)
 TEST (EngineFrame, MonoMainBusPassesItsOneChannel)
 {
     ProcessorDriver d (48000.0, 512, true, 1);
-    d.set ("lookahead", 0.0f);
-    d.set ("duckOn", 0.0f);
+    d.set (vs::param::lookahead, 0.0f);
+    d.set (vs::param::duckOn, 0.0f);
     d.run (64, [] (int64_t i, int) { return (float) i; }, vstest::silence);
     for (int i = 0; i < 64; ++i)
         EXPECT_FLOAT_EQ (d.outL[(size_t) i], (float) i);

@@ -23,9 +23,9 @@ float badValue (int64_t i) { return i % 3 == 0 ? std::nanf ("") : (i % 3 == 1 ? 
 std::vector<float> runWith (int source, int detMode, int stereo, bool poisonMain, bool poisonSc, bool zeroBad)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("source", (float) source);
-    d.set ("detMode", (float) detMode);
-    d.set ("stereo", (float) stereo);
+    d.set (vs::param::source, (float) source);
+    d.set (vs::param::detMode, (float) detMode);
+    d.set (vs::param::stereo, (float) stereo);
     auto mainAt = [&] (int64_t i, int ch) { return poisonMain && isBad (i) ? (zeroBad ? 0.0f : badValue (i)) : mainSignal (i, ch); };
     auto scAt = [&] (int64_t i, int ch) { return poisonSc && isBad (i) ? (zeroBad ? 0.0f : badValue (i)) : scSignal (i, ch); };
     d.runBlocks (60000, mainAt, scAt);
@@ -53,10 +53,10 @@ TEST (EngineNonFinite, BadSamplesCountAsSilenceWhereTheyEnter)
 TEST (EngineNonFinite, HugeInputsKeepTheOutputFiniteAndRecover)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("stereo", 1.0f);
-    d.set ("scGain", 24.0f);
-    d.set ("outGain", 24.0f);
-    d.set ("listen", 0.0f);
+    d.set (vs::param::stereo, 1.0f);
+    d.set (vs::param::scGain, 24.0f);
+    d.set (vs::param::outGain, 24.0f);
+    d.set (vs::param::listen, 0.0f);
     auto huge = [] (int64_t i, int ch) { return i < 2000 ? (ch ? -3.0e38f : 3.0e38f) : mainSignal (i, ch); };
     auto hugeSc = [] (int64_t i, int) { return i < 2000 ? 3.0e38f : scSignal (i, 0); };
     d.runBlocks (48000 * 4, huge, hugeSc);
@@ -70,15 +70,11 @@ TEST (EngineNonFinite, HugeInputsKeepTheOutputFiniteAndRecover)
 
 TEST (EngineNonFinite, NonFiniteParametersCountAsTheirDefaults)
 {
-    const char* ids[] { "bypass", "source", "detMode", "scGain", "sens", "thresh", "detHpf", "hold", "lenMode",
-                        "lenMs", "lenSync", "rate", "multiband", "xLow", "xHigh", "lookahead", "preDuck", "smooth",
-                        "stereo", "mix", "outGain", "solo", "listen", "duckOn", "ringOn", "ringCarrier", "ringEnv",
-                        "ringBias", "ringTone", "depth0", "morph0", "ringDepth", "depth1", "morph1", "ringDepth1" };
     for (const float bad : { std::nanf (""), inf, -inf })
     {
         ProcessorDriver poisoned (48000.0, 256), clean (48000.0, 256);
-        for (auto* id : ids)
-            poisoned.setRaw (id, bad);
+        for (auto* param : poisoned.proc->getParameters())
+            poisoned.setRaw (dynamic_cast<juce::RangedAudioParameter&> (*param).paramID.toRawUTF8(), bad);
         poisoned.runBlocks (30000, mainSignal, scSignal);
         clean.runBlocks (30000, mainSignal, scSignal);
         ASSERT_EQ (poisoned.outL, clean.outL) << bad;
@@ -91,8 +87,8 @@ TEST (EngineNonFinite, NonFiniteParametersCountAsTheirDefaults)
 TEST (EngineNonFinite, NonFiniteHostTransportIsIgnored)
 {
     ProcessorDriver d;
-    d.set ("source", 2.0f);
-    d.set ("lenMode", 4.0f);
+    d.set (vs::param::source, 2.0f);
+    d.set (vs::param::lenMode, 4.0f);
     d.playHead.reportsPosition = true;
     d.playHead.info.setIsPlaying (true);
     d.playHead.info.setBpm (std::nan (""));

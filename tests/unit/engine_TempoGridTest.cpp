@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <limits>
+#include "engine/MusicTime.h"
 #include "engine/TempoGrid.h"
 #include "support/ProcessorDriver.h"
 
@@ -88,14 +90,14 @@ TEST (EngineTempoGrid, AbsurdPositionsGiveIndexZero)
 TEST (EngineTempoGrid, ProcessorFiresOnTheHostGridAndAtALoop)
 {
     vstest::ProcessorDriver d (48000.0, 500);
-    d.set ("source", 2.0f);
+    d.set (vs::param::source, 2.0f);
     d.playHead.reportsPosition = true;
     d.playHead.play (120.0, 0.0);
     d.runSilence (48500);   // grid lines at 0, 24000, 48000
     EXPECT_EQ (d.proc->engine.display.triggerCount.load(), 3);
 
     // The host loops one bar of 1/1 back to 0: every pass fires.
-    d.set ("rate", 0.0f);
+    d.set (vs::param::rate, 0.0f);
     for (int pass = 0; pass < 3; ++pass)
     {
         d.playHead.play (120.0, 0.0);
@@ -107,4 +109,15 @@ TEST (EngineTempoGrid, ProcessorFiresOnTheHostGridAndAtALoop)
     d.playHead.info.setIsPlaying (false);
     d.runSilence (96000);
     EXPECT_EQ (d.proc->engine.display.triggerCount.load(), 6);
+}
+
+TEST (MusicTime, DivisionBeats)
+{
+    const std::pair<int, double> cases[] {
+        { -1, 4.0 }, { 0, 4.0 },        { 1, 6.0 },        { 2, 8.0 / 3.0 }, { 6, 1.0 },
+        { 7, 1.5 },  { 8, 2.0 / 3.0 },  { 10, 0.75 },      { 16, 0.1875 },   { 17, 1.0 / 12.0 },
+        { 100, 1.0 / 12.0 },            { std::numeric_limits<int>::min(), 4.0 },
+    };
+    for (const auto& [index, beats] : cases)
+        EXPECT_DOUBLE_EQ (vs::divisionBeats (index), beats) << index;
 }

@@ -243,13 +243,13 @@ TEST_P (StateLatencyTest, ReportedAtOnce)
 {
     const auto& c = GetParam();
     auto source = std::make_unique<VexloSidechainProcessor>();
-    auto set = [&] (const char* id, float v)
+    auto set = [&] (vs::param::Index i, float v)
     {
-        auto* p = source->apvts.getParameter (id);
+        auto* p = source->apvts.getParameter (vs::param::id (i));
         p->setValueNotifyingHost (p->convertTo0to1 (v));
     };
-    set ("lookahead", c.lookaheadMs);
-    set ("preDuck", c.preDuckMs);
+    set (vs::param::lookahead, c.lookaheadMs);
+    set (vs::param::preDuck, c.preDuckMs);
 
     auto proc = std::make_unique<VexloSidechainProcessor>();
     proc->sampleRate = c.sampleRate;
@@ -295,7 +295,7 @@ void expectUnchanged (const Snapshot& a, const Snapshot& b)
 TEST_F (StateFixture, RejectedBlocksChangeNothing)
 {
     auto source = std::make_unique<VexloSidechainProcessor>();
-    source->apvts.getParameter ("mix")->setValueNotifyingHost (0.25f);
+    source->apvts.getParameter (vs::param::id (vs::param::mix))->setValueNotifyingHost (0.25f);
     source->setCurve (0, 0, distinctCurve (3));
     const auto good = save (*source);
 
@@ -340,16 +340,16 @@ TEST_F (StateFixture, RejectedBlocksChangeNothing)
 TEST_F (StateFixture, NonFiniteNumbersTakeTheirDefaults)
 {
     auto tree = treeOf (save (*proc));
-    auto setParam = [&] (const char* id, const char* text)
+    auto setParam = [&] (vs::param::Index i, const char* text)
     {
         for (auto child : tree)
-            if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
+            if (child.hasType ("PARAM") && child.getProperty ("id").toString() == vs::param::id (i))
                 child.setProperty ("value", text, nullptr);
     };
-    setParam ("lookahead", "nan");
-    setParam ("mix", "inf");
-    setParam ("ringCarrier", "-inf");
-    setParam ("xLow", "1e999");
+    setParam (vs::param::lookahead, "nan");
+    setParam (vs::param::mix, "inf");
+    setParam (vs::param::ringCarrier, "-inf");
+    setParam (vs::param::xLow, "1e999");
     auto ui = tree.getOrCreateChildWithName ("UI", nullptr);
     ui.setProperty ("uiScale", "nan", nullptr);
     ui.setProperty ("barShiftMs", "-inf", nullptr);
@@ -357,12 +357,14 @@ TEST_F (StateFixture, NonFiniteNumbersTakeTheirDefaults)
     ui.setProperty ("curvesVersion", "inf", nullptr);
 
     // Start from other values, so a default is seen to be set rather than kept.
-    for (const char* id : { "lookahead", "mix", "ringCarrier", "xLow" })
-        proc->apvts.getParameter (id)->setValueNotifyingHost (0.9f);
+    const vs::param::Index changed[] { vs::param::lookahead, vs::param::mix, vs::param::ringCarrier, vs::param::xLow };
+    for (auto i : changed)
+        proc->apvts.getParameter (vs::param::id (i))->setValueNotifyingHost (0.9f);
 
     restore (*proc, blockOf (tree));
-    for (const char* id : { "lookahead", "mix", "ringCarrier", "xLow" })
+    for (auto i : changed)
     {
+        const auto* id = vs::param::id (i);
         auto* p = proc->apvts.getParameter (id);
         EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue()) << id;
         EXPECT_TRUE (std::isfinite (proc->apvts.getRawParameterValue (id)->load())) << id;

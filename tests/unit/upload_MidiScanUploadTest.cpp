@@ -33,7 +33,7 @@ juce::MidiBuffer lineUpload()
 TEST (UploadThroughMidi, LineUploadInstallsTwoPointsWithoutTriggering)
 {
     vstest::ProcessorDriver d;
-    d.set ("source", 1.0f); // MIDI triggers
+    d.set (vs::param::source, 1.0f); // MIDI triggers
     d.run (512, vstest::silence, vstest::silence, lineUpload());
 
     EXPECT_EQ (d.proc->heldNotes, 0);

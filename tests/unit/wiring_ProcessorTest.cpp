@@ -60,10 +60,10 @@ float twoTone (int64_t i, int ch)
 TEST (WiringSplit, SoloLowAtFullMixGivesOnlyTheLowBand)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("multiband", 1.0f);
-    d.set ("solo", 1.0f);
-    d.set ("outGain", -6.0f);
-    d.set ("source", 1.0f);   // no trigger: the band gains stay 1
+    d.set (vs::param::multiband, 1.0f);
+    d.set (vs::param::solo, 1.0f);
+    d.set (vs::param::outGain, -6.0f);
+    d.set (vs::param::source, 1.0f);   // no trigger: the band gains stay 1
     const int total = 9600;
     d.runBlocks (total, twoTone, vstest::silence);
 
@@ -86,10 +86,10 @@ TEST (WiringSplit, MixZeroGivesTheRecombinedSplitWithAFlatMagnitude)
     for (const Case c : { Case { 40.0 }, Case { 120.0 }, Case { 1000.0 }, Case { 3000.0 }, Case { 12000.0 } })
     {
         ProcessorDriver d (48000.0, 256);
-        d.set ("multiband", 1.0f);
-        d.set ("mix", 0.0f);
-        d.set ("outGain", 6.0f);
-        d.set ("depth1", 0.0f);   // any ducking must not leak into a dry mix
+        d.set (vs::param::multiband, 1.0f);
+        d.set (vs::param::mix, 0.0f);
+        d.set (vs::param::outGain, 6.0f);
+        d.set (vs::param::depth1, 0.0f);   // any ducking must not leak into a dry mix
         auto tone = [&] (int64_t i, int) { return sineAt (i, c.hz); };
         const int total = 48000;
         d.runBlocks (total, tone, [] (int64_t i, int) { return (i % 12000) < 200 ? 0.9f : 0.0f; });
@@ -110,12 +110,12 @@ TEST (WiringSplit, MixZeroGivesTheRecombinedSplitWithAFlatMagnitude)
 TEST (WiringSplit, SwitchingMultibandKeepsTheCrossoverStatesAndOnlyPrepareClearsThem)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("multiband", 1.0f);
+    d.set (vs::param::multiband, 1.0f);
     d.runBlocks (2048, twoTone, vstest::silence);
     const vs::BandSplit before = d.proc->engine.split;
     ASSERT_NE (before.splitLow[0].lp1.s1, 0.0);
 
-    d.set ("multiband", 0.0f);
+    d.set (vs::param::multiband, 0.0f);
     d.runBlocks (2048, twoTone, vstest::silence);
     const vs::BandSplit& idle = d.proc->engine.split;
     for (int ch = 0; ch < 2; ++ch)
@@ -143,12 +143,12 @@ TEST (WiringSplit, SwitchingMultibandKeepsTheCrossoverStatesAndOnlyPrepareClears
 TEST (WiringRing, SoloMidRingsOnlyBandTwoAndRingNowIsItsAmount)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("multiband", 1.0f);
-    d.set ("solo", 2.0f);
-    d.set ("ringOn", 1.0f);
-    d.set ("ringEnv", 0.0f);        // amount = depth, no trigger needed
-    d.set ("ringDepth2", 60.0f);
-    d.set ("source", 1.0f);
+    d.set (vs::param::multiband, 1.0f);
+    d.set (vs::param::solo, 2.0f);
+    d.set (vs::param::ringOn, 1.0f);
+    d.set (vs::param::ringEnv, 0.0f);        // amount = depth, no trigger needed
+    d.set (vs::param::ringDepth2, 60.0f);
+    d.set (vs::param::source, 1.0f);
     d.runBlocks (4800, twoTone, [] (int64_t i, int) { return sineAt (i, 200.0, 0.8); });
 
     const auto& ring = d.proc->engine.ring;
@@ -164,12 +164,12 @@ TEST (WiringRing, SoloMidRingsOnlyBandTwoAndRingNowIsItsAmount)
 TEST (WiringRing, EnvFollowIsSilentBeforeTheFirstTriggerAndDuringCountdowns)
 {
     ProcessorDriver d (48000.0, 64);
-    d.set ("ringOn", 1.0f);
-    d.set ("ringEnv", 100.0f);
-    d.set ("ringCarrier", 0.0f);    // silent sidechain: m = 0, any amount would be heard
-    d.set ("duckOn", 0.0f);
-    d.set ("source", 1.0f);
-    d.set ("lookahead", 10.0f);     // 480 samples of countdown
+    d.set (vs::param::ringOn, 1.0f);
+    d.set (vs::param::ringEnv, 100.0f);
+    d.set (vs::param::ringCarrier, 0.0f);    // silent sidechain: m = 0, any amount would be heard
+    d.set (vs::param::duckOn, 0.0f);
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::lookahead, 10.0f);     // 480 samples of countdown
 
     d.runBlocks (4800, vstest::dcOne, vstest::silence);
     EXPECT_EQ (d.proc->engine.ring.ringSmoothers[0].value, 0.0f);
@@ -201,13 +201,13 @@ TEST (WiringRing, EnvFollowIsSilentBeforeTheFirstTriggerAndDuringCountdowns)
 TEST (WiringRing, RectifiedCarrierSilencesTheRingAtTheSidechainPeaks)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("ringOn", 1.0f);
-    d.set ("ringCarrier", 1.0f);
-    d.set ("ringEnv", 0.0f);
-    d.set ("ringBias", 0.0f);
-    d.set ("duckOn", 0.0f);
-    d.set ("lookahead", 0.0f);
-    d.set ("source", 1.0f);
+    d.set (vs::param::ringOn, 1.0f);
+    d.set (vs::param::ringCarrier, 1.0f);
+    d.set (vs::param::ringEnv, 0.0f);
+    d.set (vs::param::ringBias, 0.0f);
+    d.set (vs::param::duckOn, 0.0f);
+    d.set (vs::param::lookahead, 0.0f);
+    d.set (vs::param::source, 1.0f);
     // Silence first (the amount settles at 1 and m = 1 passes the signal), then a full-scale hit.
     auto hit = [] (int64_t i, int) { return i < 9600 ? 0.0f : (float) std::sin (0.01 * (double) (i - 9600)); };
     d.runBlocks (9600 + 2048, vstest::dcOne, hit);
@@ -281,8 +281,8 @@ TEST (WiringScope, SixEightTransportLocksTheColumnsToItsBar)
 TEST (WiringScope, ARealTriggerMarksTheColumnWhereItsHitIsHeard)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("source", 1.0f);
-    d.set ("smooth", 0.0f);
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::smooth, 0.0f);
     d.run (256, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (100));
     d.runBlocks (4096, vstest::dcOne, vstest::silence);
 
@@ -305,9 +305,9 @@ TEST (WiringScope, DuckingOffRecordsGainOne)
     for (const Case c : { Case { 1.0f, true }, Case { 0.0f, false } })
     {
         ProcessorDriver d (48000.0, 256);
-        d.set ("source", 1.0f);
-        d.set ("duckOn", c.duckOn);
-        d.set ("smooth", 0.0f);
+        d.set (vs::param::source, 1.0f);
+        d.set (vs::param::duckOn, c.duckOn);
+        d.set (vs::param::smooth, 0.0f);
         d.run (256, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (0));
         EXPECT_LT (d.proc->engine.envelope.bandGains[0], 0.5f);   // the gains run either way
         float lowestDb = d.proc->engine.display.gainReductionDb.load();
@@ -334,9 +334,9 @@ TEST (WiringScope, DuckingOffRecordsGainOne)
 TEST (WiringCurves, AnUploadedCurveIsPlayedFromTheNextBlock)
 {
     ProcessorDriver d (48000.0, 256);
-    d.set ("source", 1.0f);
-    d.set ("smooth", 0.0f);
-    d.set ("lookahead", 0.0f);
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::smooth, 0.0f);
+    d.set (vs::param::lookahead, 0.0f);
     d.run (256, vstest::dcOne, vstest::silence, ProcessorDriver::noteOnAt (0));
     d.runBlocks (256 * 50, vstest::dcOne, vstest::silence);   // the default curve has run out at 1
     ASSERT_EQ (d.outL.back(), 1.0f);
