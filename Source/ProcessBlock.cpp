@@ -227,7 +227,7 @@ inline void duckStereoRun (const float* gains, const float (*in)[2], int n, floa
 inline void processBandRun (vs::Engine& engine, const vs::BlockParams& params, const vs::EnvelopeRun& envRun, int b,
                             const float* modulator, int n, float (*pairs)[2], float* ringNow) noexcept
 {
-    if (params.ringOn)
+    if (params.ring.on)
         engine.ring.bandRun (b, envRun.ringCurve[b], modulator, n, pairs, ringNow);
     if (params.duckOn)
         duckRun (params.stereo, envRun.bandGains[b], n, pairs);
@@ -259,7 +259,7 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
     float mixDry[runLength][2];
     float out[runLength][2];
 
-    if (! params.ringOn)
+    if (! params.ring.on)
     {
         // A processed band's ring amount is held at 0 while ring modulation is off.
         for (int b = Multiband ? 1 : 0; b <= (Multiband ? 3 : 0); ++b)
@@ -300,10 +300,10 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
 
         // e: trigger start, countdown, hit flags, phase advance, sustained hold
         // f: band targets and gains
-        if (params.ringOn)
-            env.processRun<Multiband, true> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
+        if (params.ring.on)
+            env.processRun<Multiband, true> (trigger, holdActive, n, tables, params.envelope, engine.display.triggerCount, envRun);
         else
-            env.processRun<Multiband, false> (trigger, holdActive, n, tables, params, engine.display.triggerCount, envRun);
+            env.processRun<Multiband, false> (trigger, holdActive, n, tables, params.envelope, engine.display.triggerCount, envRun);
 
         // g: delay lines
         const float* input[2] { io.main[0] != nullptr ? io.main[0] + start : nullptr,
@@ -311,7 +311,7 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
         engine.delays.processRun<Channels> (delaySamples, input, scMono, n, dry, scDelayed);
 
         // h: ring carrier from the delayed sidechain
-        if (params.ringOn)
+        if (params.ring.on)
         {
             engine.ring.carrierRun (scDelayed, n, modulator);
             std::fill (ringNow, ringNow + n, 0.0f);
@@ -334,7 +334,7 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
         }
         else
         {
-            if (! params.ringOn && params.duckOn && params.stereo == 0)
+            if (! params.ring.on && params.duckOn && params.stereo == 0)
             {
                 duckStereoRun (envRun.bandGains[0], dry, n, processed);
             }
@@ -354,7 +354,7 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
         writeOutput<Channels> (out, n, io.main[0] + start, Channels >= 2 ? io.main[1] + start : nullptr);
 
         // k: scope column gathering and completion
-        engine.scope.columnRun (out, scDelayed, envRun.meterGain, params.duckOn, params.ringOn ? ringNow : nullptr,
+        engine.scope.columnRun (out, scDelayed, envRun.meterGain, params.duckOn, params.ring.on ? ringNow : nullptr,
                                 envRun.hitHeard, n, env.hitLanded);
     }
 }
@@ -428,7 +428,7 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                   [this] (int channel, int note, int velocity) { handleUploadNote (channel, note, velocity); });
 
     const vs::BlockParams params = vs::takeSnapshot (raw, sampleRate, transport.bpm);
-    curveLengthMs.store (params.lengthMs);
+    curveLengthMs.store (params.envelope.lengthMs);
 
     const int latency = params.totalDelaySamples();
     if (vs::LatencyReport { pendingLatency, reportedLatency, latencyStableSamples }
@@ -438,9 +438,8 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     clearSurplusOutputs (*this, buffer);
 
     engine.detector.updateBlock (params.detector);
-    engine.split.updateCoefficients (params.xLow, params.xHigh, engine.sampleRate);
-    engine.ring.beginBlock (params.ringOn, params.ringCarrier, params.ringEnv, params.ringBias, params.ringDepth,
-                            params.ringTone, engine.sampleRate);
+    engine.split.updateCoefficients (params.split, engine.sampleRate);
+    engine.ring.beginBlock (params.ring, engine.sampleRate);
     if (params.smooth != engine.smoothCacheMs)
     {
         engine.envelope.setSmoothing (params.smooth, engine.sampleRate);
@@ -449,8 +448,8 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 
     const TriggerSetup triggers = setUpTriggers (params, transport, io, heldNotes, engine.sampleRate);
-    engine.envelope.beginBlock (params, engine.sampleRate);
-    engine.output.beginBlock (params);
+    engine.envelope.beginBlock (params.envelope, engine.sampleRate);
+    engine.output.beginBlock (params.output);
 
     const vs::BlockTables tables = vs::acquireTables (engine.luts);
     engine.envelope.resetUnusedBands (params.multiband);
@@ -464,5 +463,6 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         runSamples (engine, params, io, triggers, tables, noteOnPositions);
 
     engine.display.playheadPhase.store (engine.envelope.playheadPhase());
-    engine.display.gainReductionDb.store (engine.envelope.gainReductionDb());
+    // Gain reduction is shown only while ducking is on.
+    engine.display.gainReductionDb.store (params.duckOn ? engine.envelope.gainReductionDb() : 0.0f);
 }

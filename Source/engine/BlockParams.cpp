@@ -60,40 +60,55 @@ BlockParams takeSnapshot (const RawParams& raw, double sampleRate, double bpm) n
 {
     using namespace param;
     BlockParams p;
-    p.bypass = isOn (raw, bypass);
     p.source = choice (raw, source);
-    p.detector.detMode = choice (raw, detMode);
-    p.detector.scGain = read (raw, scGain);
-    p.detector.sens = fraction (raw, sens);
-    p.detector.thresh = read (raw, thresh);
-    p.detector.detHpf = read (raw, detHpf);
-    p.detector.hold = read (raw, hold);
-    p.lengthMs = curveLengthFor (choice (raw, lenMode), read (raw, lenMs), choice (raw, lenSync), bpm);
     p.rateBeats = divisionBeats (choice (raw, rate));
     p.multiband = isOn (raw, multiband);
-    p.xLow = read (raw, xLow);
-    p.xHigh = read (raw, xHigh);
+    p.duckOn = isOn (raw, duckOn);
+    p.stereo = choice (raw, stereo);
+    p.solo = choice (raw, solo);
+    p.smooth = read (raw, smooth);
+
+    auto& d = p.detector;
+    d.detMode = choice (raw, detMode);
+    d.scGain = read (raw, scGain);
+    d.sens = fraction (raw, sens);
+    d.thresh = read (raw, thresh);
+    d.detHpf = read (raw, detHpf);
+    d.hold = read (raw, hold);
+
+    auto& e = p.envelope;
+    e.lengthMs = curveLengthFor (choice (raw, lenMode), read (raw, lenMs), choice (raw, lenSync), bpm);
+    e.lookaheadSamples = msToDelaySamples (read (raw, lookahead), sampleRate);
+    e.preDuckSamples = msToDelaySamples (read (raw, preDuck), sampleRate);
+
+    p.split.xLow = read (raw, xLow);
+    p.split.xHigh = read (raw, xHigh);
+
+    auto& r = p.ring;
+    r.on = isOn (raw, ringOn);
+    r.carrier = choice (raw, ringCarrier);
+    r.env = fraction (raw, ringEnv);
+    r.bias = fraction (raw, ringBias);
+    r.tone = read (raw, ringTone);
+
 #pragma GCC unroll 4
     for (int b = 0; b < 4; ++b)
     {
-        p.depth[b] = fraction (raw, depthOfBand[b]);
-        p.morph[b] = fraction (raw, morphOfBand[b]);
-        p.ringDepth[b] = fraction (raw, ringDepthOfBand[b]);
+        e.depth[b] = fraction (raw, depthOfBand[b]);
+        e.morph[b] = fraction (raw, morphOfBand[b]);
+        r.depth[b] = fraction (raw, ringDepthOfBand[b]);
     }
-    p.lookaheadSamples = msToDelaySamples (read (raw, lookahead), sampleRate);
-    p.preDuckSamples = msToDelaySamples (read (raw, preDuck), sampleRate);
-    p.smooth = read (raw, smooth);
-    p.stereo = choice (raw, stereo);
-    p.mix = fraction (raw, mix);
-    p.outGain = read (raw, outGain);
-    p.solo = choice (raw, solo);
-    p.listen = isOn (raw, listen);
-    p.duckOn = isOn (raw, duckOn);
-    p.ringOn = isOn (raw, ringOn);
-    p.ringCarrier = choice (raw, ringCarrier);
-    p.ringEnv = fraction (raw, ringEnv);
-    p.ringBias = fraction (raw, ringBias);
-    p.ringTone = read (raw, ringTone);
+
+    auto& o = p.output;
+    o.bypass = isOn (raw, bypass);
+    o.mix = fraction (raw, mix);
+    o.outGain = read (raw, outGain);
+    o.listen = isOn (raw, listen);
     return p;
+}
+
+BlockParams defaultBlockParams (double sampleRate, double bpm) noexcept
+{
+    return takeSnapshot (RawParams {}, sampleRate, bpm);
 }
 } // namespace vs

@@ -89,9 +89,9 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
     return f;
 }
 
-void BandSplit::updateCoefficients (float xLow, float xHigh, double sampleRate) noexcept
+void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noexcept
 {
-    const auto f = crossoverFrequencies (xLow, xHigh, sampleRate);
+    const auto f = crossoverFrequencies (p.xLow, p.xHigh, sampleRate);
 
     for (int ch = 0; ch < 2; ++ch)
     {

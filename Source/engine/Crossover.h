@@ -1,5 +1,6 @@
 #pragma once
 #include "Biquad.h"
+#include "BlockParams.h"
 
 namespace vs
 {
@@ -43,7 +44,7 @@ struct BandSplit
     Crossover lowAllpass[2]; // at fHigh, fed with splitLow's low-pass output
 
     // Once per block, whether or not the split runs; cheap while nothing changed.
-    void updateCoefficients (float xLow, float xHigh, double sampleRate) noexcept;
+    void updateCoefficients (const SplitParams& p, double sampleRate) noexcept;
 
     // One sample of both channels: writes bandSignal[1..3][ch] (low, mid, high) and
     // mixDry[ch] = (low + mid) + high. bandSignal[0] is left alone.

@@ -41,13 +41,11 @@ void Envelope::setSmoothing (float smoothMs, double sampleRate) noexcept
     }
 }
 
-void Envelope::beginBlock (const BlockParams& p, double sampleRate) noexcept
+void Envelope::beginBlock (const EnvelopeParams& p, double sampleRate) noexcept
 {
     const double lengthSamples = std::max (p.lengthMs * 0.001 * sampleRate, 1.0);
     phaseIncrement = 1.0 / lengthSamples;
     sustainHoldPhase = std::min (0.01 * sampleRate / lengthSamples, 1.0);
-    firstBand = p.multiband ? 1 : 0;
-    lastBand = p.multiband ? 3 : 0;
     blockMinGain = 1.0f;
 }
 

@@ -68,9 +68,7 @@ struct Envelope
     // Per block.
     double phaseIncrement = 0.0;
     double sustainHoldPhase = 0.0;
-    int firstBand = 0;
-    int lastBand = 0;
-    float blockMinGain = 1.0f;
+    float blockMinGain = 1.0f;      // the smallest meter gain of the block so far
 
     // Per sample, for the later stages of the same sample.
     float bandGains[4] { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -79,21 +77,21 @@ struct Envelope
     void prepare() noexcept;
     // Band smoother coefficients for a "smooth" time in ms.
     void setSmoothing (float smoothMs, double sampleRate) noexcept;
-    void beginBlock (const BlockParams& p, double sampleRate) noexcept;
+    void beginBlock (const EnvelopeParams& p, double sampleRate) noexcept;
     // Bands not in use sit at gain 1, so a band coming into use starts from 1.
     void resetUnusedBands (bool multiband) noexcept;
 
     // Stage e: trigger start, countdown, hit flags, phase advance and sustained hold.
     // Returns whether the hit of a trigger is heard in this sample (it also sets hitLanded).
-    bool step (bool trigger, bool holdActive, const BlockParams& p, std::atomic<int32_t>& triggerCount) noexcept;
+    bool step (bool trigger, bool holdActive, const EnvelopeParams& p, std::atomic<int32_t>& triggerCount) noexcept;
     // Stage f: band targets, gain smoothing, meter gain and block minimum.
-    void updateBands (const BlockTables& tables, const BlockParams& p) noexcept;
+    void updateBands (const BlockTables& tables, const EnvelopeParams& p, bool multiband) noexcept;
     template <bool Multiband>
-    void updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept;
+    void updateBandsFor (const BlockTables& tables, const EnvelopeParams& p) noexcept;
     // Target and smoothed gain of one band.
-    void updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept;
+    void updateBand (int b, const BlockTables& tables, const EnvelopeParams& p) noexcept;
     // The band's target from its curves at a table position, before the lookahead ramp.
-    static float curveTarget (int b, const LutPosition& at, const BlockTables& tables, const BlockParams& p) noexcept;
+    static float curveTarget (int b, const LutPosition& at, const BlockTables& tables, const EnvelopeParams& p) noexcept;
 
     // Stages e and f for n <= 64 samples in a row, with the state held in a local copy.
     // hitLanded is left alone: the caller raises it sample by sample from out.hitHeard, so a
@@ -101,13 +99,14 @@ struct Envelope
     // Phase and curvePlaying are filled only WithRing (the ring stage alone reads them).
     template <bool Multiband, bool WithRing = true>
     void processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
-                     const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept;
+                     const EnvelopeParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept;
 
     float playheadPhase() const noexcept { return idle ? 1.0f : (float) phase; }
+    // The block's deepest gain reduction so far, in dB.
     float gainReductionDb() const noexcept;
 };
 
-inline bool Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
+inline bool Envelope::step (bool trigger, bool holdActive, const EnvelopeParams& p,
                             std::atomic<int32_t>& triggerCount) noexcept
 {
     bool heard = false;
@@ -143,7 +142,7 @@ inline bool Envelope::step (bool trigger, bool holdActive, const BlockParams& p,
 }
 
 inline __attribute__ ((always_inline)) float Envelope::curveTarget (int b, const LutPosition& at, const BlockTables& tables,
-                                                                    const BlockParams& p) noexcept
+                                                                    const EnvelopeParams& p) noexcept
 {
     const float vA = at.read (tables.duck[b][0]);
     float v = vA;
@@ -152,7 +151,7 @@ inline __attribute__ ((always_inline)) float Envelope::curveTarget (int b, const
     return 1.0f - (1.0f - v) * p.depth[b];
 }
 
-inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const BlockTables& tables, const BlockParams& p) noexcept
+inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const BlockTables& tables, const EnvelopeParams& p) noexcept
 {
     float target = 1.0f;
     if (! idle)
@@ -171,7 +170,7 @@ inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const B
 }
 
 template <bool Multiband>
-inline __attribute__ ((always_inline)) void Envelope::updateBandsFor (const BlockTables& tables, const BlockParams& p) noexcept
+inline __attribute__ ((always_inline)) void Envelope::updateBandsFor (const BlockTables& tables, const EnvelopeParams& p) noexcept
 {
     if constexpr (Multiband)
     {
@@ -185,26 +184,26 @@ inline __attribute__ ((always_inline)) void Envelope::updateBandsFor (const Bloc
         updateBand (0, tables, p);
         meterGain = bandGains[0];
     }
-    blockMinGain = p.duckOn ? std::min (blockMinGain, meterGain) : 1.0f;
+    blockMinGain = std::min (blockMinGain, meterGain);
 }
 
-inline void Envelope::updateBands (const BlockTables& tables, const BlockParams& p) noexcept
+inline void Envelope::updateBands (const BlockTables& tables, const EnvelopeParams& p, bool multiband) noexcept
 {
-    if (p.multiband)
+    if (multiband)
         updateBandsFor<true> (tables, p);
     else
         updateBandsFor<false> (tables, p);
 }
 template <bool Multiband, bool WithRing>
 inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
-                                  const BlockParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept
+                                  const EnvelopeParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept
 {
     constexpr int first = Multiband ? 1 : 0;
     constexpr int last = Multiband ? 3 : 0;
 
     // Local copies: the stores into `out` cannot then be taken for their fields.
     Envelope s = *this;
-    const BlockParams params = p;
+    const EnvelopeParams params = p;
 
     // The curve part of each target (and each ring curve) depends on the phase alone within a
     // block, so it is taken from the tables only when the phase moved (a parked or counting-down
@@ -254,7 +253,7 @@ inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, 
             s.meterGain = std::min (std::min (s.bandGains[1], s.bandGains[2]), s.bandGains[3]);
         else
             s.meterGain = s.bandGains[0];
-        s.blockMinGain = params.duckOn ? std::min (s.blockMinGain, s.meterGain) : 1.0f;
+        s.blockMinGain = std::min (s.blockMinGain, s.meterGain);
 
         out.meterGain[k] = s.meterGain;
         if constexpr (WithRing)

@@ -11,7 +11,7 @@ void OutputStage::prepare (double sampleRate) noexcept
     firstBlock = true;
 }
 
-void OutputStage::beginBlock (const BlockParams& p) noexcept
+void OutputStage::beginBlock (const OutputParams& p) noexcept
 {
     outGainLin = std::pow (10.0f, p.outGain / 20.0f);
     bypassTarget = p.bypass ? 0.0f : 1.0f;

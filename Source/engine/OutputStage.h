@@ -46,7 +46,7 @@ struct OutputStage
 
     void prepare (double sampleRate) noexcept;
     // Takes the block's values; the first block after a prepare starts at the bypass state.
-    void beginBlock (const BlockParams& p) noexcept;
+    void beginBlock (const OutputParams& p) noexcept;
 
     // Advances the bypass fade by one sample; returns its value.
     float stepBypass() noexcept { return bypassSmoother.step (bypassTarget); }

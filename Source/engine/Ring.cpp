@@ -33,22 +33,15 @@ void Ring::reset (double sampleRate) noexcept
         band[0] = band[1] = 0.0f;
 }
 
-void Ring::beginBlock (bool on, int carrier, float env, float bias, const float (&depth)[4],
-                       float ringTone, double sampleRate) noexcept
+void Ring::beginBlock (const RingParams& p, double sampleRate) noexcept
 {
-    ringOn = on;
-    ringCarrier = carrier;
-    ringEnv = env;
-    ringBias = bias;
-    for (int b = 0; b < 4; ++b)
-        ringDepth[b] = depth[b];
-
+    params = p;
     if (sampleRate > 0.0)
     {
-        const double tone = std::fmin (static_cast<double> (ringTone), 0.45 * sampleRate);
+        const double tone = std::fmin (static_cast<double> (p.tone), 0.45 * sampleRate);
         toneCoef = static_cast<float> (1.0 - std::exp (-2.0 * pi * tone / sampleRate));
     }
-    toneBypass = ringTone >= 19999.0f;
+    toneBypass = p.tone >= 19999.0f;
 }
 
 void Ring::setSmoothing (float smoothMs, double sampleRate) noexcept
@@ -63,7 +56,7 @@ float Ring::carrierStep (float scDelayed) noexcept
 {
     ringNow = 0.0f;
     const float c = 0.0f;
-    modulator = ringOn ? carrier (scDelayed) : (0.5f * c + 0.5f) * ringBias + (1.0f - ringBias) * c;
+    modulator = params.on ? carrier (scDelayed) : (0.5f * c + 0.5f) * params.bias + (1.0f - params.bias) * c;
     return modulator;
 }
 
@@ -72,7 +65,7 @@ void Ring::processBand (int band, float curveValue, float& left, float& right) n
     if (band < 0 || band > 3)
         return;
 
-    if (! ringOn)
+    if (! params.on)
     {
         ringSmoothers[band].value = 0.0f;
         return;
@@ -103,8 +96,8 @@ void bandRunWith (Ring& s, int band, const float* curve, const float* m, int n, 
 {
 #if defined(__SSE2__)
     // Both channels of a pair side by side, each lane with ringBand's operations.
-    const float env = s.ringEnv;
-    const float depth = s.ringDepth[band];
+    const float env = s.params.env;
+    const float depth = s.params.depth[band];
     Smoother amount = s.ringSmoothers[band];
     const __m128 coef = _mm_set1_ps (s.toneCoef);
     __m128 tone = _mm_setr_ps (s.toneState[band][0], s.toneState[band][1], 0.0f, 0.0f);

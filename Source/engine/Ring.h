@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <limits>
+#include "BlockParams.h"
 #include "Smoother.h"
 
 namespace vs
@@ -18,11 +19,7 @@ struct Ring
     float toneCoef = 1.0f;
 
     // The block's settings, copied by beginBlock.
-    bool ringOn = false;
-    int ringCarrier = 1;           // 0 "Sidechain", 1 "SC Rectified"
-    float ringEnv = 1.0f;          // 0..1
-    float ringBias = 0.0f;         // 0..1
-    float ringDepth[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    RingParams params;
     bool toneBypass = true;
 
     // Per-sample results.
@@ -34,8 +31,7 @@ struct Ring
     void reset (double sampleRate) noexcept;
 
     // Before every block's sample loop.
-    void beginBlock (bool on, int carrier, float env, float bias, const float (&depth)[4],
-                     float ringTone, double sampleRate) noexcept;
+    void beginBlock (const RingParams& p, double sampleRate) noexcept;
 
     // Only when "smooth" changed; the amount never glides faster than 0.5 ms.
     void setSmoothing (float smoothMs, double sampleRate) noexcept;
@@ -74,9 +70,9 @@ inline __attribute__ ((always_inline)) float Ring::carrier (float scDelayed) noe
     if (! (c >= -1.0f && c <= 1.0f))
         c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : 0.0f);
 
-    if (ringCarrier == 1)
+    if (params.carrier == 1)
         c = 1.0f - std::fabs (c);
-    return (0.5f * c + 0.5f) * ringBias + (1.0f - ringBias) * c;
+    return (0.5f * c + 0.5f) * params.bias + (1.0f - params.bias) * c;
 }
 
 // One band's pair ringed by m (ringOn); returns the band's smoothed amount.
@@ -84,7 +80,7 @@ template <bool ToneBypass>
 inline __attribute__ ((always_inline)) float Ring::ringBand (int band, float curveValue, float m, float& left,
                                                              float& right) noexcept
 {
-    const float target = (curveValue * ringEnv + (1.0f - ringEnv)) * ringDepth[band];
+    const float target = (curveValue * params.env + (1.0f - params.env)) * params.depth[band];
     const float v = ringSmoothers[band].step (target);
 
     float* samples[2] = { &left, &right };

@@ -4,7 +4,7 @@
 
 namespace
 {
-vs::Detector preparedDetector (double sr = 48000.0, vs::DetectorParams p = {})
+vs::Detector preparedDetector (double sr = 48000.0, vs::DetectorParams p = vs::defaultBlockParams().detector)
 {
     vs::Detector d;
     d.prepare (sr);
@@ -50,7 +50,7 @@ TEST (EngineDetector, PrepareScalesWindowsWithTheRate)
 
 TEST (EngineDetector, BlockValuesFollowSensitivityThresholdAndHold)
 {
-    vs::DetectorParams p;
+    auto p = vs::defaultBlockParams().detector;
     p.sens = 1.0f;
     auto d = preparedDetector (48000.0, p);
     EXPECT_FLOAT_EQ (d.releaseCoef, (float) std::exp (-1.0 / 200.0));
@@ -74,7 +74,7 @@ TEST (EngineDetector, BlockValuesFollowSensitivityThresholdAndHold)
 
 TEST (EngineDetector, HighPassIsClampedBelowNyquist)
 {
-    vs::DetectorParams p;
+    auto p = vs::defaultBlockParams().detector;
     p.detHpf = 5000.0f;
     const auto d = preparedDetector (8000.0, p);
     // Butterworth high-pass at 3920 Hz: K = tan(pi 3920 / 8000).
@@ -118,7 +118,7 @@ TEST (EngineDetector, SilenceNeverFiresAndRearms)
 
 TEST (EngineDetector, SustainedFiresOnceAndStaysActiveWhileLoud)
 {
-    vs::DetectorParams p;
+    auto p = vs::defaultBlockParams().detector;
     p.detMode = 1;
     auto d = preparedDetector (48000.0, p);
     int fires = 0, lastActive = -1;
@@ -167,7 +167,7 @@ TEST (EngineDetector, HugeAndNonFiniteValuesNeverPoisonTheState)
 {
     for (const int mode : { 0, 1 })
     {
-        vs::DetectorParams p;
+        auto p = vs::defaultBlockParams().detector;
         p.detMode = mode;
         p.scGain = 24.0f;
         auto d = preparedDetector (48000.0, p);

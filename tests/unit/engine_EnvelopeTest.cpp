@@ -122,25 +122,18 @@ TEST (EngineEnvelope, SustainedHoldWaitsTenMillisecondsIntoTheCurve)
 TEST (EngineEnvelope, MeterGainAndGainReduction)
 {
     vs::Envelope e;
-    vs::BlockParams p;
-    p.multiband = true;
+    const auto p = vs::defaultBlockParams().envelope;
     const float values[4] { 1.0f, 0.9f, 0.4f, 0.7f };
     for (int b = 0; b < 4; ++b)
         e.bandSmoothers[b] = { values[b], 1.0f, 1.0f };   // coefficient 1 holds the value
     e.beginBlock (p, 48000.0);
-    e.updateBands ({}, p);
+    e.updateBands ({}, p, true);
     EXPECT_FLOAT_EQ (e.meterGain, 0.4f);
     EXPECT_NEAR (e.gainReductionDb(), 20.0f * std::log10 (0.4f), 1e-5);
 
-    p.duckOn = false;
-    e.updateBands ({}, p);
-    EXPECT_FLOAT_EQ (e.gainReductionDb(), 0.0f);
-
-    p.duckOn = true;
-    p.multiband = false;
     e.bandSmoothers[0] = { 0.0f, 1.0f, 1.0f };
     e.beginBlock (p, 48000.0);
-    e.updateBands ({}, p);
+    e.updateBands ({}, p, false);
     EXPECT_FLOAT_EQ (e.gainReductionDb(), -80.0f);
 }
 

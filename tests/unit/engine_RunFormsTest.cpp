@@ -41,8 +41,8 @@ const int runLengths[] { 64, 1, 3, 64, 17, 2, 64, 63, 5 };
 TEST (EngineRunForms, SplitRunMatchesTheSampleForm)
 {
     vs::BandSplit perSample, perRun;
-    perSample.updateCoefficients (150.0f, 2500.0f, 44100.0);
-    perRun.updateCoefficients (150.0f, 2500.0f, 44100.0);
+    perSample.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
+    perRun.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
     const auto l = testSignal (4000, 1), r = testSignal (4000, 2);
     size_t i = 0;
     for (int pass = 0; i + 64 < l.size(); ++pass)
@@ -108,11 +108,11 @@ TEST (EngineRunForms, RingRunMatchesTheSampleForm)
     for (const Case c : { Case { 0, 0.0f, 20000.0f }, Case { 1, 0.3f, 2000.0f }, Case { 1, 1.0f, 19998.0f } })
     {
         vs::Ring perSample, perRun;
-        const float depth[4] { 1.0f, 0.7f, 0.5f, 1.0f };
+        const vs::RingParams settings { true, c.carrier, 0.6f, c.bias, { 1.0f, 0.7f, 0.5f, 1.0f }, c.tone };
         for (vs::Ring* ring : { &perSample, &perRun })
         {
             ring->reset (48000.0);
-            ring->beginBlock (true, c.carrier, 0.6f, c.bias, depth, c.tone, 48000.0);
+            ring->beginBlock (settings, 48000.0);
             ring->setSmoothing (1.25f, 48000.0);
         }
         const auto sc = testSignal (3000, 6), l = testSignal (3000, 7), r = testSignal (3000, 8), curve = testSignal (3000, 9);
@@ -211,11 +211,7 @@ TEST (EngineRunForms, OutputRunMatchesTheSampleForm)
     for (const Case& c : cases)
     {
         vs::OutputStage perSample, perRun;
-        vs::BlockParams p;
-        p.mix = c.mix;
-        p.outGain = c.outGainDb;
-        p.listen = c.listen;
-        p.bypass = c.bypass;
+        const vs::OutputParams p { c.bypass, c.mix, c.outGainDb, c.listen };
         for (auto* stage : { &perSample, &perRun })
         {
             stage->prepare (48000.0);

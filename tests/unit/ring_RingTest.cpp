@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -10,12 +11,19 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double rate = 48000.0;
 constexpr float fullDepth[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 
+vs::RingParams settings (bool on, int carrier, float env, float bias, const float (&depth)[4], float tone)
+{
+    vs::RingParams p { on, carrier, env, bias, {}, tone };
+    std::copy (depth, depth + 4, p.depth);
+    return p;
+}
+
 // A ring stage prepared at 48 kHz with smoothing that jumps, so amounts equal their targets.
 vs::Ring makeRing (bool on, int carrier, float env, float bias, float tone = 20000.0f)
 {
     vs::Ring ring;
     ring.reset (rate);
-    ring.beginBlock (on, carrier, env, bias, fullDepth, tone, rate);
+    ring.beginBlock (settings (on, carrier, env, bias, fullDepth, tone), rate);
     for (auto& s : ring.ringSmoothers)
         s.downCoef = s.upCoef = 0.0f;
     return ring;
@@ -94,7 +102,7 @@ TEST (RingCarrier, OffHoldsTheFollowerAndZeroesEveryProcessedAmount)
     ring.processBand (2, 0.0f, l, r);
     ASSERT_FLOAT_EQ (ring.ringSmoothers[2].value, 1.0f);
 
-    ring.beginBlock (false, 0, 0.0f, 0.0f, fullDepth, 20000.0f, rate);
+    ring.beginBlock (settings (false, 0, 0.0f, 0.0f, fullDepth, 20000.0f), rate);
     ring.carrierStep (0.9f);
     EXPECT_FLOAT_EQ (ring.carrierPeak, 0.3f);
 
@@ -115,7 +123,7 @@ TEST (RingAmount, EnvelopeFollowAndDepthSetTheTarget)
     for (auto& s : ring.ringSmoothers)
         s.downCoef = s.upCoef = 0.0f;
 
-    ring.beginBlock (true, 1, 1.0f, 0.0f, depth, 20000.0f, rate); // follow the curve fully
+    ring.beginBlock (settings (true, 1, 1.0f, 0.0f, depth, 20000.0f), rate); // follow the curve fully
     ring.carrierStep (0.0f);
     float l = 1.0f, r = 1.0f;
     ring.processBand (2, 0.0f, l, r); // idle or counting down: curve value 0
@@ -123,7 +131,7 @@ TEST (RingAmount, EnvelopeFollowAndDepthSetTheTarget)
     ring.processBand (2, 0.6f, l, r);
     EXPECT_FLOAT_EQ (ring.ringSmoothers[2].value, 0.3f);
 
-    ring.beginBlock (true, 1, 0.0f, 0.0f, depth, 20000.0f, rate); // env follow 0 %: the depth
+    ring.beginBlock (settings (true, 1, 0.0f, 0.0f, depth, 20000.0f), rate); // env follow 0 %: the depth
     ring.carrierStep (0.0f);
     ring.processBand (1, 0.0f, l, r);
     EXPECT_FLOAT_EQ (ring.ringSmoothers[1].value, 0.25f);
@@ -136,7 +144,7 @@ TEST (RingAmount, RingNowIsTheLargestProcessedAmount)
     ring.reset (rate);
     for (auto& s : ring.ringSmoothers)
         s.downCoef = s.upCoef = 0.0f;
-    ring.beginBlock (true, 1, 0.0f, 0.0f, depth, 20000.0f, rate);
+    ring.beginBlock (settings (true, 1, 0.0f, 0.0f, depth, 20000.0f), rate);
     ring.carrierStep (0.0f);
     float l = 0.0f, r = 0.0f;
     ring.processBand (1, 0.0f, l, r);
@@ -167,7 +175,7 @@ TEST_P (RingToneTest, BypassThresholdAndCoefficient)
 {
     const auto& c = GetParam();
     vs::Ring ring;
-    ring.beginBlock (true, 0, 0.0f, 0.0f, fullDepth, c.tone, c.sampleRate);
+    ring.beginBlock (settings (true, 0, 0.0f, 0.0f, fullDepth, c.tone), c.sampleRate);
     EXPECT_EQ (ring.toneBypass, c.bypass);
     EXPECT_NEAR (ring.toneCoef, c.coef, 1e-4);
 }
@@ -190,7 +198,7 @@ TEST (RingTone, LowPassFiltersTheRingedSignalOnlyWhenActive)
 
     // Bypassed: the state holds its value and the band passes.
     const float held = ring.toneState[0][0];
-    ring.beginBlock (true, 1, 0.0f, 0.0f, fullDepth, 19999.0f, rate);
+    ring.beginBlock (settings (true, 1, 0.0f, 0.0f, fullDepth, 19999.0f), rate);
     ring.carrierStep (0.0f);
     l = r = 1.0f;
     ring.processBand (0, 0.0f, l, r);
@@ -246,7 +254,7 @@ TEST (RingSmoothing, PrepareZeroesAmountsWithAOneMillisecondGlide)
     EXPECT_EQ (ring.carrierPeak, 0.0f);
 
     // Ring switched on fades in with the glide rather than jumping.
-    ring.beginBlock (true, 1, 0.0f, 0.0f, fullDepth, 20000.0f, rate);
+    ring.beginBlock (settings (true, 1, 0.0f, 0.0f, fullDepth, 20000.0f), rate);
     ring.carrierStep (0.0f);
     float l = 1.0f, r = 1.0f;
     ring.processBand (0, 0.0f, l, r);

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P (Split, CrossoverFrequencyTest, ::testing::Values (
 TEST (SplitCrossover, KeysAreTheValuesBeforeClamping)
 {
     vs::BandSplit split;
-    split.updateCoefficients (12000.0f, 1000.0f, 32000.0);
+    split.updateCoefficients ({ 12000.0f, 1000.0f }, 32000.0);
     for (int ch = 0; ch < 2; ++ch)
     {
         EXPECT_EQ (split.splitLow[ch].keyFreq, 12000.0);
@@ -130,7 +130,7 @@ TEST_P (SplitSumTest, ThreeBandsSumFlatOverASweep)
 {
     const double rate = 48000.0;
     vs::BandSplit split;
-    split.updateCoefficients (GetParam().xLow, GetParam().xHigh, rate);
+    split.updateCoefficients ({ GetParam().xLow, GetParam().xHigh }, rate);
 
     for (double f = 20.0; f < 20000.0; f *= 1.3)
     {
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P (Split, SplitSumTest, ::testing::Values (
 TEST (SplitCrossover, ResetClearsStatesButKeepsCoefficients)
 {
     vs::BandSplit split;
-    split.updateCoefficients (120.0f, 3000.0f, 48000.0);
+    split.updateCoefficients ({ 120.0f, 3000.0f }, 48000.0);
     float bands[4][2] {};
     float mixDry[2] {};
     const float dry[2] = { 1.0f, 1.0f };
@@ -168,7 +168,7 @@ TEST (SplitCrossover, ResetClearsStatesButKeepsCoefficients)
     ASSERT_NE (split.splitLow[0].lp1.s1, 0.0);
 
     // A frequency change keeps the states running.
-    split.updateCoefficients (200.0f, 3000.0f, 48000.0);
+    split.updateCoefficients ({ 200.0f, 3000.0f }, 48000.0);
     EXPECT_NE (split.splitLow[0].lp1.s1, 0.0);
     EXPECT_NE (split.splitLow[0].lp1.b0, b0);
 

@@ -29,7 +29,7 @@ struct ReferenceSplit
 {
     vs::BandSplit split;
     std::vector<float> delayedL, delayedR;
-    ReferenceSplit (float xLow, float xHigh) { split.updateCoefficients (xLow, xHigh, 48000.0); }
+    ReferenceSplit (float xLow, float xHigh) { split.updateCoefficients ({ xLow, xHigh }, 48000.0); }
 
     template <typename Fn>
     void run (int64_t total, Fn&& mainAt, std::vector<float> (&bands)[4][2], std::vector<float> (&mix)[2])
