@@ -24,18 +24,31 @@ struct CurveLut
     const float* acquire() noexcept;
 };
 
-// Interpolated read of a 1024-entry table at curve phase p (0..1, clamped); NaN reads entry 0.
-// Inline: the audio thread reads one or two tables per band and sample.
+// The interpolation position of curve phase p (0..1, clamped; NaN lands on entry 0) in a
+// 1024-entry table, in single precision throughout. One position serves every table read at
+// the same phase.
+struct LutPosition
+{
+    int i0 = 0, i1 = 1;
+    float f = 0.0f;
+
+    explicit LutPosition (double p) noexcept
+    {
+        const float t = (float) p;
+        float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
+        if (! (x >= 0.0f))
+            x = 0.0f;
+        i0 = (int) x;
+        i1 = (i0 < CurveLut::size - 2 ? i0 : CurveLut::size - 2) + 1;
+        f = x - (float) i0;
+    }
+
+    float read (const float* table) const noexcept { return table[i0] + (table[i1] - table[i0]) * f; }
+};
+
+// Interpolated read of a 1024-entry table at curve phase p.
 inline float readLut (const float* table, double p) noexcept
 {
-    // Single precision throughout; a NaN phase lands on entry 0.
-    const float t = (float) p;
-    float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
-    if (! (x >= 0.0f))
-        x = 0.0f;
-    const int i0 = (int) x;
-    const int i1 = (i0 < CurveLut::size - 2 ? i0 : CurveLut::size - 2) + 1;
-    const float f = x - (float) i0;
-    return table[i0] + (table[i1] - table[i0]) * f;
+    return LutPosition (p).read (table);
 }
 } // namespace vs

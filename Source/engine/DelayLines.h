@@ -24,25 +24,12 @@ struct DelayLines
     int32_t fadeRemaining = 0;
     int32_t fadeLength = 480;
 
-    // Delayed signals of one sample.
-    struct Output
-    {
-        float dry[2] { 0.0f, 0.0f };
-        float scDelayed = 0.0f;
-    };
-
     void prepare (double sampleRate, int samplesPerBlock);
 
-    // Stage g. `in` holds numMainChannels (0..2) input samples; non-finite samples enter as 0.
-    Output step (int targetDelay, const float* in, int numMainChannels, float scMono) noexcept;
-
-    // The same for a channel count fixed at compile time (the sample loop's form).
-    template <int Channels>
-    Output stepChannels (int targetDelay, const float* in, float scMono) noexcept;
-
-    // Stage g over n <= 64 samples: in[ch] holds the run's input of channel ch (Channels of
-    // them); dry[k] receives the delayed pair (the left copied on a mono bus, 0 without input)
-    // and scDelayed[k] the delayed sidechain. The same samples as n calls of stepChannels.
+    // Stage g over n samples: in[ch] holds the run's input of channel ch (Channels of them,
+    // non-finite samples enter as 0); dry[k] receives the delayed pair (the left copied on a
+    // mono bus, 0 without input) and scDelayed[k] the delayed sidechain. Each sample is written
+    // before it is read, so a delay of 0 passes the input through.
     template <int Channels>
     void processRun (int targetDelay, const float* const* in, const float* scMono, int n, float (*dry)[2],
                      float* scDelayed) noexcept;
@@ -113,13 +100,51 @@ inline void DelayLines::processRun (int targetDelay, const float* const* in, con
         // A delay change or a fade: sample by sample.
         for (int k = 0; k < n; ++k)
         {
-            float x[2] { 0.0f, 0.0f };
-            for (int ch = 0; ch < Channels; ++ch)
-                x[ch] = in[ch][k];
-            const Output o = stepChannels<Channels> (targetDelay, x, scMono[k]);
-            dry[k][0] = o.dry[0];
-            dry[k][1] = o.dry[1];
-            scDelayed[k] = o.scDelayed;
+            if (delay < 0)
+            {
+                delay = targetDelay;
+            }
+            else if (targetDelay != delay)
+            {
+                // Past the first half of a running fade, the old tap is still the louder one: keep it.
+                if (! (fadeRemaining > 0 && 2 * fadeRemaining > fadeLength))
+                    fadeFrom = delay;
+                delay = targetDelay;
+                fadeRemaining = fadeLength;
+            }
+
+            const int32_t w = writePos;
+            int32_t readNew = w - delay;
+            if (readNew < 0)
+                readNew += size;
+            int32_t readOld = readNew;
+            float frac = 0.0f;
+            const bool fading = fadeRemaining > 0;
+            if (fading)
+            {
+                readOld = w - fadeFrom;
+                if (readOld < 0)
+                    readOld += size;
+                frac = (float) fadeRemaining / (float) fadeLength;
+                --fadeRemaining;
+            }
+
+            // Without a fade both taps are the same and the blend is the new tap itself.
+            auto writeAndTap = [&] (float* line, float x)
+            {
+                line[w] = x;
+                const float tap = line[readNew];
+                return fading ? tap + (line[readOld] - tap) * frac : tap;
+            };
+            dry[k][0] = dry[k][1] = 0.0f;
+            if constexpr (Channels >= 1)
+                dry[k][0] = writeAndTap (left.data(), finiteOrZero (in[0][k]));
+            if constexpr (Channels >= 2)
+                dry[k][1] = writeAndTap (right.data(), finiteOrZero (in[1][k]));
+            else if constexpr (Channels == 1)
+                dry[k][1] = dry[k][0];
+            scDelayed[k] = writeAndTap (sidechain.data(), scMono[k]);
+            writePos = w + 1 >= size ? 0 : w + 1;
         }
         return;
     }
@@ -187,70 +212,4 @@ inline void DelayLines::processRun (int targetDelay, const float* const* in, con
             dry[k][1] = dry[k][0];
     }
 }
-
-template <int Channels>
-inline __attribute__ ((always_inline)) DelayLines::Output
-DelayLines::stepChannels (int targetDelay, const float* in, float scMono) noexcept
-{
-    static_assert (Channels >= 0 && Channels <= 2);
-    if (delay < 0)
-    {
-        delay = targetDelay;
-    }
-    else if (targetDelay != delay)
-    {
-        // Past the first half of a running fade, the old tap is still the louder one: keep it.
-        if (! (fadeRemaining > 0 && 2 * fadeRemaining > fadeLength))
-            fadeFrom = delay;
-        delay = targetDelay;
-        fadeRemaining = fadeLength;
-    }
-
-    const int32_t w = writePos;
-    int32_t readNew = w - delay;
-    if (readNew < 0)
-        readNew += size;
-    int32_t readOld = readNew;
-    float frac = 0.0f;
-    const bool fading = fadeRemaining > 0;
-    if (fading)
-    {
-        readOld = w - fadeFrom;
-        if (readOld < 0)
-            readOld += size;
-        frac = (float) fadeRemaining / (float) fadeLength;
-        --fadeRemaining;
-    }
-
-    // Each sample is written before it is read, so a delay of 0 passes the input through.
-    // Without a fade both taps are the same and the blend is the new tap itself.
-    auto writeAndTap = [&] (float* line, float x)
-    {
-        line[w] = x;
-        const float n = line[readNew];
-        return fading ? n + (line[readOld] - n) * frac : n;
-    };
-
-    Output out;
-    if constexpr (Channels >= 1)
-        out.dry[0] = writeAndTap (left.data(), finiteOrZero (in[0]));
-    if constexpr (Channels >= 2)
-        out.dry[1] = writeAndTap (right.data(), finiteOrZero (in[1]));
-    out.scDelayed = writeAndTap (sidechain.data(), scMono);
-    writePos = w + 1 >= size ? 0 : w + 1;
-
-    if constexpr (Channels == 1)
-        out.dry[1] = out.dry[0];
-    return out;
-}
-
-inline DelayLines::Output DelayLines::step (int targetDelay, const float* in, int numMainChannels, float scMono) noexcept
-{
-    if (numMainChannels >= 2)
-        return stepChannels<2> (targetDelay, in, scMono);
-    if (numMainChannels == 1)
-        return stepChannels<1> (targetDelay, in, scMono);
-    return stepChannels<0> (targetDelay, in, scMono);
-}
-
 } // namespace vs

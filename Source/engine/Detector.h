@@ -14,34 +14,56 @@ namespace vs
 // against a slow reference) and a sustained-loudness detector (~2.6 ms mean).
 struct Detector
 {
+    // The values the per-sample step reads, fixed for a block (or, for the lengths, until the
+    // next prepare).
+    struct Settings
+    {
+        float scGainLin = 1.0f;
+        float releaseCoef = 0.99f;
+        float sustainThreshold = 0.08f;
+        float slowCoef = 0.001f;
+        float threshRatio = 1.1338f;
+        int holdSamples = 2400;
+        int rmsLength = 2048;
+        int sustainLength = 125;
+        double rmsLengthReal = 2048.0;   // rmsLength as a double, for the per-sample mean
+    };
+
+    // Everything the per-sample step writes, in one record, so a run takes it into a local copy
+    // the compiler keeps in registers and gives it back with one assignment each way.
+    struct State
+    {
+        Biquad hpf;
+        float envFiltered = 0.0f;
+        float envShaped = 0.0f;
+        float slowRef = 0.0f;
+        double rmsSum = 0.0;
+        double sustainSum = 0.0;
+        int rmsIndex = 0;
+        int sustainIndex = 0;
+        int rmsWraps = 0;
+        bool armed = true;
+        bool sustainActive = false;
+        int holdCounter = 0;
+        float compareLevel = 1.0f;
+        float compareReference = 1.0f;
+    };
+
+    // The two windows, reached through plain pointers so stores into them cannot force the
+    // state's fields back to memory.
+    struct Windows
+    {
+        float* rms;
+        float* sustain;
+    };
+
     DetectorParams params;
     double sampleRate = 48000.0;
-    Biquad hpf;
     float lastHpfHz = -1.0f;
-    float scGainLin = 1.0f;
-    float releaseCoef = 0.99f;
-    float sustainThreshold = 0.08f;
-    float envFiltered = 0.0f;
-    float envShaped = 0.0f;
-    float slowRef = 0.0f;
-    float slowCoef = 0.001f;
-    std::vector<float> rmsWindow;
-    std::vector<float> sustainWindow;
-    double rmsSum = 0.0;
-    double sustainSum = 0.0;
-    int rmsLength = 2048;
-    double rmsLengthReal = 2048.0;   // rmsLength as a double, for the per-sample mean
-    int rmsIndex = 0;
-    int sustainLength = 125;
-    int sustainIndex = 0;
-    int rmsWraps = 0;
-    bool armed = true;
-    bool sustainActive = false;
-    int holdCounter = 0;
-    int holdSamples = 2400;
-    float compareLevel = 1.0f;
-    float compareReference = 1.0f;
-    float threshRatio = 1.1338f;
+    std::vector<float> rmsWindow;       // settings.rmsLength entries
+    std::vector<float> sustainWindow;   // settings.sustainLength entries
+    Settings settings;
+    State state;
 
     static constexpr float boostTransient = 1.778279f;   // +5 dB
     static constexpr float boostSustained = 2.818383f;   // +9 dB
@@ -49,15 +71,11 @@ struct Detector
     static constexpr int resumEveryWraps = 64;
 
     // Sizes and clears the windows for a sample rate; message or host thread.
-    // Sizes and clears the windows for a sample rate; message or host thread.
     void prepare (double newSampleRate);
     // Takes the block's parameters and refreshes the derived values.
     void updateBlock (const DetectorParams& p) noexcept;
-    // Runs one sidechain sample; returns whether a trigger fires. `active` receives the
-    // sustained detector's state (always false in Transient mode).
-    bool process (float scMono, bool& active) noexcept;
-    // Runs `n` samples in a row with the state held in locals; fire[k] and active[k] receive
-    // what process() would have returned for sample k.
+    // Runs `n` sidechain samples in a row: fire[k] receives whether a trigger fires at sample k,
+    // active[k] the sustained detector's state (always false in Transient mode).
     void processRun (const float* scMono, int n, bool* fire, bool* active) noexcept;
 
     static float nonFiniteToZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
@@ -65,8 +83,7 @@ struct Detector
     static float capFinite (float v) noexcept { return v <= FLT_MAX ? v : FLT_MAX; }
 };
 
-// The per-sample algorithm, written once over any record with the detector's field names:
-// the Detector itself, or a local copy the compiler can keep in registers over a run.
+// The per-sample algorithm.
 namespace detector
 {
 // The square root of a value that is not negative, without the library's error handling path.
@@ -79,34 +96,31 @@ inline double squareRoot (double v) noexcept
 #endif
 }
 
-template <typename S>
-inline void resumRms (S& s) noexcept
+inline void resumRms (Detector::State& s, const Detector::Settings& c, const float* window) noexcept
 {
     s.rmsWraps = 0;
     double sum = 0.0;
-    for (int k = 0; k < s.rmsLength; ++k)
-        sum += (double) s.rmsWindow[(size_t) k];
+    for (int k = 0; k < c.rmsLength; ++k)
+        sum += (double) window[k];
     s.rmsSum = sum;
 }
 
-template <typename S>
-inline bool sustainedStep (S& s, float x, bool& active) noexcept
+inline bool sustainedStep (Detector::State& s, const Detector::Settings& c, float* window, float x, bool& active) noexcept
 {
     const float v = Detector::capFinite (std::fabs (x * Detector::boostSustained));
-    s.sustainSum += (double) (v - s.sustainWindow[(size_t) s.sustainIndex]);
-    s.sustainWindow[(size_t) s.sustainIndex] = v;
-    if (++s.sustainIndex >= s.sustainLength)
+    s.sustainSum += (double) (v - window[s.sustainIndex]);
+    window[s.sustainIndex] = v;
+    if (++s.sustainIndex >= c.sustainLength)
         s.sustainIndex = 0;
 
-    const float mean = (float) (s.sustainSum / s.sustainLength);
-    active = mean > s.sustainThreshold;
+    const float mean = (float) (s.sustainSum / c.sustainLength);
+    active = mean > c.sustainThreshold;
     const bool fire = active && ! s.sustainActive;
     s.sustainActive = active;
     return fire;
 }
 
-template <typename S>
-inline bool transientStep (S& s, float x) noexcept
+inline bool transientStep (Detector::State& s, const Detector::Settings& c, float* window, float x) noexcept
 {
     const double y = (double) (x * Detector::boostTransient);
     const double filtered = s.hpf.process (y);
@@ -117,26 +131,26 @@ inline bool transientStep (S& s, float x) noexcept
     // The followers stay finite without a check of their own: their inputs are checked and
     // the release only moves between two finite values.
     const float a = std::isfinite (h) ? std::fabs (h) : 0.0f;
-    s.envFiltered = a > s.envFiltered ? a : a + (s.envFiltered - a) * s.releaseCoef;
+    s.envFiltered = a > s.envFiltered ? a : a + (s.envFiltered - a) * c.releaseCoef;
 
     const float m = x * s.envFiltered;
     const float bRaw = std::fabs (m * Detector::boostTransient);
     const float b = std::isfinite (bRaw) ? bRaw : 0.0f;
-    s.envShaped = b > s.envShaped ? b : b + (s.envShaped - b) * s.releaseCoef;
+    s.envShaped = b > s.envShaped ? b : b + (s.envShaped - b) * c.releaseCoef;
 
     const float p = m * s.envShaped;
     const float q = Detector::capFinite (p * p);
-    s.rmsSum += (double) (q - s.rmsWindow[(size_t) s.rmsIndex]);
-    s.rmsWindow[(size_t) s.rmsIndex] = q;
-    if (++s.rmsIndex >= s.rmsLength)
+    s.rmsSum += (double) (q - window[s.rmsIndex]);
+    window[s.rmsIndex] = q;
+    if (++s.rmsIndex >= c.rmsLength)
     {
         s.rmsIndex = 0;
         if (++s.rmsWraps >= Detector::resumEveryWraps)
-            resumRms (s);
+            resumRms (s, c, window);
     }
 
-    const float rms = (float) squareRoot (std::max (s.rmsSum / s.rmsLengthReal, 0.0));
-    s.slowRef = rms <= s.slowRef ? rms : s.slowRef + (rms - s.slowRef) * s.slowCoef;
+    const float rms = (float) squareRoot (std::max (s.rmsSum / c.rmsLengthReal, 0.0));
+    s.slowRef = rms <= s.slowRef ? rms : s.slowRef + (rms - s.slowRef) * c.slowCoef;
 
     if (rms > 1e-9f)
     {
@@ -150,11 +164,11 @@ inline bool transientStep (S& s, float x) noexcept
     }
 
     bool fire = false;
-    if (s.armed && s.compareLevel > s.compareReference * s.threshRatio && s.holdCounter == 0)
+    if (s.armed && s.compareLevel > s.compareReference * c.threshRatio && s.holdCounter == 0)
     {
         fire = true;
         s.armed = false;
-        s.holdCounter = s.holdSamples;
+        s.holdCounter = c.holdSamples;
     }
     if (! s.armed && s.compareLevel < s.compareReference * Detector::rearmRatio)
         s.armed = true;
@@ -162,23 +176,18 @@ inline bool transientStep (S& s, float x) noexcept
     return fire;
 }
 
-template <typename S>
-inline bool step (S& s, int detMode, float scMono, bool& active) noexcept
+inline bool step (Detector::State& s, const Detector::Settings& c, const Detector::Windows& w, int detMode,
+                  float scMono, bool& active) noexcept
 {
-    const float x = s.scGainLin * scMono;
+    const float x = c.scGainLin * scMono;
     if (s.holdCounter > 0)
         --s.holdCounter;
 
     if (detMode == 1)
-        return sustainedStep (s, x, active);
+        return sustainedStep (s, c, w.sustain, x, active);
 
     active = false;
-    return transientStep (s, x);
+    return transientStep (s, c, w.rms, x);
 }
 } // namespace detector
-
-inline bool Detector::process (float scMono, bool& active) noexcept
-{
-    return detector::step (*this, params.detMode, scMono, active);
-}
 } // namespace vs

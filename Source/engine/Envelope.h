@@ -18,27 +18,6 @@ struct BlockTables
 // Claims the twelve tables in row order: rows 0-3 slots A and B, then rows 4-7 slot A.
 BlockTables acquireTables (CurveLut (&luts)[8][2]) noexcept;
 
-// The table position of a phase, as readLut finds it; one position serves every table read at
-// that phase, with the same result as readLut for each.
-struct LutPosition
-{
-    int i0 = 0, i1 = 1;
-    float f = 0.0f;
-
-    explicit LutPosition (double p) noexcept
-    {
-        const float t = (float) p;
-        float x = t > 1.0f ? (float) (CurveLut::size - 1) : t * (float) (CurveLut::size - 1);
-        if (! (x >= 0.0f))
-            x = 0.0f;
-        i0 = (int) x;
-        i1 = (i0 < CurveLut::size - 2 ? i0 : CurveLut::size - 2) + 1;
-        f = x - (float) i0;
-    }
-
-    float read (const float* table) const noexcept { return table[i0] + (table[i1] - table[i0]) * f; }
-};
-
 // What stages e and f leave, per sample of a run, for the later stages of that sample.
 struct EnvelopeRun
 {
@@ -70,7 +49,7 @@ struct Envelope
     double sustainHoldPhase = 0.0;
     float blockMinGain = 1.0f;      // the smallest meter gain of the block so far
 
-    // Per sample, for the later stages of the same sample.
+    // The last sample's band gains and meter gain (the smallest gain of the bands in use).
     float bandGains[4] { 1.0f, 1.0f, 1.0f, 1.0f };
     float meterGain = 1.0f;
 
@@ -84,12 +63,6 @@ struct Envelope
     // Stage e: trigger start, countdown, hit flags, phase advance and sustained hold.
     // Returns whether the hit of a trigger is heard in this sample (it also sets hitLanded).
     bool step (bool trigger, bool holdActive, const EnvelopeParams& p, std::atomic<int32_t>& triggerCount) noexcept;
-    // Stage f: band targets, gain smoothing, meter gain and block minimum.
-    void updateBands (const BlockTables& tables, const EnvelopeParams& p, bool multiband) noexcept;
-    template <bool Multiband>
-    void updateBandsFor (const BlockTables& tables, const EnvelopeParams& p) noexcept;
-    // Target and smoothed gain of one band.
-    void updateBand (int b, const BlockTables& tables, const EnvelopeParams& p) noexcept;
     // The band's target from its curves at a table position, before the lookahead ramp.
     static float curveTarget (int b, const LutPosition& at, const BlockTables& tables, const EnvelopeParams& p) noexcept;
 
@@ -151,49 +124,6 @@ inline __attribute__ ((always_inline)) float Envelope::curveTarget (int b, const
     return 1.0f - (1.0f - v) * p.depth[b];
 }
 
-inline __attribute__ ((always_inline)) void Envelope::updateBand (int b, const BlockTables& tables, const EnvelopeParams& p) noexcept
-{
-    float target = 1.0f;
-    if (! idle)
-    {
-        target = curveTarget (b, LutPosition (phase), tables, p);
-
-        // Lookahead: ramp from the gain at the trigger to the curve's start.
-        if (countdown > p.preDuckSamples && lookaheadAtTrigger > 0)
-        {
-            const float w = std::max (0.0f, 1.0f - (float) (countdown - p.preDuckSamples) / (float) lookaheadAtTrigger);
-            target = gainsAtTrigger[b] + (target - gainsAtTrigger[b]) * w;
-        }
-    }
-    bandTargets[b] = target;
-    bandGains[b] = bandSmoothers[b].step (target);
-}
-
-template <bool Multiband>
-inline __attribute__ ((always_inline)) void Envelope::updateBandsFor (const BlockTables& tables, const EnvelopeParams& p) noexcept
-{
-    if constexpr (Multiband)
-    {
-        updateBand (1, tables, p);
-        updateBand (2, tables, p);
-        updateBand (3, tables, p);
-        meterGain = std::min (std::min (bandGains[1], bandGains[2]), bandGains[3]);
-    }
-    else
-    {
-        updateBand (0, tables, p);
-        meterGain = bandGains[0];
-    }
-    blockMinGain = std::min (blockMinGain, meterGain);
-}
-
-inline void Envelope::updateBands (const BlockTables& tables, const EnvelopeParams& p, bool multiband) noexcept
-{
-    if (multiband)
-        updateBandsFor<true> (tables, p);
-    else
-        updateBandsFor<false> (tables, p);
-}
 template <bool Multiband, bool WithRing>
 inline void Envelope::processRun (const bool* trigger, const bool* hold, int n, const BlockTables& tables,
                                   const EnvelopeParams& p, std::atomic<int32_t>& triggerCount, EnvelopeRun& out) noexcept

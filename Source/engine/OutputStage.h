@@ -48,21 +48,9 @@ struct OutputStage
     // Takes the block's values; the first block after a prepare starts at the bypass state.
     void beginBlock (const OutputParams& p) noexcept;
 
-    // Advances the bypass fade by one sample; returns its value.
-    float stepBypass() noexcept { return bypassSmoother.step (bypassTarget); }
-
-    // One output sample of a channel; always finite.
-    float output (float dry, float mixDry, float processed, float scDelayed, float bypassMix) const noexcept
-    {
-        float wet = (mixDry + (processed - mixDry) * mix) * outGainLin;
-        if (listen)
-            wet = scDelayed;
-        const float out = dry + (wet - dry) * bypassMix;
-        return std::fabs (out) <= FLT_MAX ? out : 0.0f;
-    }
-
-    // Stage j over n samples: out[k] receives the pair output() gives for dry[k], mixDry[k],
-    // processed[k] and scDelayed[k], the bypass fade stepping once per sample.
+    // Stage j over n samples, the bypass fade stepping once per sample before the output is
+    // formed: per channel, wet = (mixDry + (processed - mixDry) x mix) x output gain, or the
+    // delayed sidechain while listening; out = dry + (wet - dry) x fade, 0 if not finite.
     void outputRun (const float (*dry)[2], const float (*mixDry)[2], const float (*processed)[2],
                     const float* scDelayed, int n, float (*out)[2]) noexcept;
 

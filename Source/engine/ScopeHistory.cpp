@@ -7,26 +7,25 @@ namespace vs
 {
 void ScopeHistory::reset() noexcept
 {
-    scopeCounter = 0;
-    colOutPeak = 0.0f;
-    colScPeak = 0.0f;
-    colMinGain = 1.0f;
-    colRingMax = 0.0f;
-    lastColumn = -1;
+    const double barPhase = state.barPhase;   // set by every block start
+    state = State {};
+    state.barPhase = barPhase;
 }
 
 void ScopeHistory::beginBlock (bool tempoIsValid, double ppq, double barStart, double beatsPerBar,
                                double bpm, double sampleRate) noexcept
 {
     const double bpb = beatsPerBar >= 0.25 ? beatsPerBar : 0.25;
-    tempoValid = tempoIsValid;
+    block.tempoValid = tempoIsValid;
 
+    auto& barPhaseStep = block.barPhaseStep;
     barPhaseStep = sampleRate > 0.0 ? bpm / 60.0 / sampleRate / bpb : 0.0;
     if (! std::isfinite (barPhaseStep))
         barPhaseStep = 0.0;
 
+    auto& barPhase = state.barPhase;
     barPhase = 0.0;
-    if (tempoValid)
+    if (tempoIsValid)
     {
         double phase = std::fmod (ppq - barStart, bpb) / bpb;
         if (phase < 0.0)
@@ -39,6 +38,7 @@ void ScopeHistory::beginBlock (bool tempoIsValid, double ppq, double barStart, d
     // any rate or tempo a host reports.
     const double barSeconds = bpb * 60.0 / (bpm >= 1.0 ? bpm : 1.0);
     const double samples = std::floor (sampleRate * barSeconds);
+    auto& barSamples = block.barSamples;
     if (! (samples >= 2.0))
         barSamples = 1;
     else if (samples >= static_cast<double> (std::numeric_limits<std::int32_t>::max()))
@@ -55,11 +55,21 @@ std::int32_t ScopeHistory::freeRunningColumn (std::int32_t counter, std::int32_t
 
 namespace
 {
-// The column step over any record with the history's field names: the history itself, or a
-// local copy of its scalars (with pointers to its arrays) that stays in registers over a run.
-template <bool TempoValid, bool RingOn = true, typename S>
-inline __attribute__ ((always_inline)) void step (S& s, float outSample, float scDelayed, float gain,
-                                                  float ringNow, bool& hitLanded) noexcept
+// Where the column step stores a finished column.
+struct Columns
+{
+    float* outPeak;
+    float* scPeak;
+    float* minGain;
+    float* ringMax;
+    std::uint8_t* hit;
+    std::int32_t& writeColumn;   // stored at once, right after its column
+};
+
+template <bool TempoValid, bool RingOn>
+inline __attribute__ ((always_inline)) void step (ScopeHistory::State& s, const ScopeHistory::Block& b,
+                                                  const Columns& columns, float outSample, float scDelayed,
+                                                  float gain, float ringNow, bool& hitLanded) noexcept
 {
     constexpr int numColumns = ScopeHistory::numColumns;
     std::int32_t column;
@@ -68,26 +78,26 @@ inline __attribute__ ((always_inline)) void step (S& s, float outSample, float s
         const double position = s.barPhase * numColumns;
         column = position > 0.0 ? (position < numColumns ? static_cast<std::int32_t> (position) : numColumns - 1)
                                 : 0;
-        s.barPhase += s.barPhaseStep;
+        s.barPhase += b.barPhaseStep;
         if (s.barPhase >= 1.0)
             s.barPhase -= 1.0;
     }
     else
     {
-        column = ScopeHistory::freeRunningColumn (s.scopeCounter, s.barSamples);
+        column = ScopeHistory::freeRunningColumn (s.scopeCounter, b.barSamples);
         // >= rather than ==: a shorter bar than the counter has reached wraps too.
-        if (++s.scopeCounter >= s.barSamples)
+        if (++s.scopeCounter >= b.barSamples)
             s.scopeCounter = 0;
     }
 
     if (column != s.lastColumn && s.lastColumn >= 0)
     {
-        s.scopeOutPeak[s.lastColumn] = s.colOutPeak;
-        s.scopeScPeak[s.lastColumn] = s.colScPeak;
-        s.scopeMinGain[s.lastColumn] = s.colMinGain;
-        s.scopeRingMax[s.lastColumn] = s.colRingMax;
-        s.scopeHit[s.lastColumn] = hitLanded ? 1 : 0;
-        s.scopeWriteColumn = s.lastColumn;
+        columns.outPeak[s.lastColumn] = s.colOutPeak;
+        columns.scPeak[s.lastColumn] = s.colScPeak;
+        columns.minGain[s.lastColumn] = s.colMinGain;
+        columns.ringMax[s.lastColumn] = s.colRingMax;
+        columns.hit[s.lastColumn] = hitLanded ? 1 : 0;
+        columns.writeColumn = s.lastColumn;
         hitLanded = false;
         s.colOutPeak = 0.0f;
         s.colScPeak = 0.0f;
@@ -101,27 +111,13 @@ inline __attribute__ ((always_inline)) void step (S& s, float outSample, float s
     if (outAbs > s.colOutPeak) s.colOutPeak = outAbs;
     if (scAbs > s.colScPeak) s.colScPeak = scAbs;
     if (gain < s.colMinGain) s.colMinGain = gain;
+    // Without ring modulation the amount is 0, which never raises the column's maximum.
     if (RingOn && ringNow > s.colRingMax) s.colRingMax = ringNow;
 }
 
-struct RunState
-{
-    float* scopeOutPeak;
-    float* scopeScPeak;
-    float* scopeMinGain;
-    float* scopeRingMax;
-    std::uint8_t* scopeHit;
-    std::int32_t& scopeWriteColumn;   // stored at once, right after its column
-    std::int32_t scopeCounter;
-    float colOutPeak, colScPeak, colMinGain, colRingMax;
-    std::int32_t lastColumn;
-    double barPhase;
-    double barPhaseStep;
-    std::int32_t barSamples;
-};
-
 template <bool TempoValid, bool DuckOn, bool Ring, bool Hits>
-void runWithHits (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
+void runWithHits (ScopeHistory::State& s, const ScopeHistory::Block& b, const Columns& columns,
+                  const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
                   const bool* hitHeard, int n, bool& hitLanded) noexcept
 {
     bool landed = hitLanded;
@@ -129,65 +125,51 @@ void runWithHits (RunState& s, const float (*out)[2], const float* sc, const flo
     {
         if constexpr (Hits)
             landed = landed || hitHeard[k];
-        // Without ring modulation the amount is 0, which never raises the column's maximum.
-        step<TempoValid, Ring> (s, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f, Ring ? ringNow[k] : 0.0f, landed);
+        step<TempoValid, Ring> (s, b, columns, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f,
+                                Ring ? ringNow[k] : 0.0f, landed);
     }
     hitLanded = landed;
 }
 
 // Most runs hear no hit; those skip the flag per sample.
 template <bool TempoValid, bool DuckOn, bool Ring>
-void runWith (RunState& s, const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
-              const bool* hitHeard, int n, bool& hitLanded) noexcept
+void runWith (ScopeHistory::State& s, const ScopeHistory::Block& b, const Columns& columns, const float (*out)[2],
+              const float* sc, const float* meterGain, const float* ringNow, const bool* hitHeard, int n,
+              bool& hitLanded) noexcept
 {
     static_assert (sizeof (bool) == 1);
     if (n > 0 && std::memchr (hitHeard, true, (size_t) n) != nullptr)
-        runWithHits<TempoValid, DuckOn, Ring, true> (s, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
+        runWithHits<TempoValid, DuckOn, Ring, true> (s, b, columns, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
     else
-        runWithHits<TempoValid, DuckOn, Ring, false> (s, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
+        runWithHits<TempoValid, DuckOn, Ring, false> (s, b, columns, out, sc, meterGain, ringNow, hitHeard, n, hitLanded);
 }
 } // namespace
-
-void ScopeHistory::columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
-                               float ringNow, bool& hitLanded) noexcept
-{
-    const float gain = duckOn ? meterGain : 1.0f;
-    if (tempoValid)
-        step<true> (*this, outSample, scDelayed, gain, ringNow, hitLanded);
-    else
-        step<false> (*this, outSample, scDelayed, gain, ringNow, hitLanded);
-}
 
 void ScopeHistory::columnRun (const float (*out)[2], const float* scDelayed, const float* meterGain, bool duckOn,
                               const float* ringNow, const bool* hitHeard, int n, bool& hitLanded) noexcept
 {
-    RunState s { scopeOutPeak, scopeScPeak, scopeMinGain, scopeRingMax, scopeHit, scopeWriteColumn, scopeCounter,
-                 colOutPeak, colScPeak, colMinGain, colRingMax, lastColumn, barPhase, barPhaseStep, barSamples };
+    State s = state;
+    const Block b = block;
+    const Columns c { scopeOutPeak, scopeScPeak, scopeMinGain, scopeRingMax, scopeHit, scopeWriteColumn };
     const bool ring = ringNow != nullptr;
-    if (tempoValid)
+    if (b.tempoValid)
     {
         if (duckOn)
-            ring ? runWith<true, true, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
-                 : runWith<true, true, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+            ring ? runWith<true, true, true> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<true, true, false> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
         else
-            ring ? runWith<true, false, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
-                 : runWith<true, false, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+            ring ? runWith<true, false, true> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<true, false, false> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
     }
     else
     {
         if (duckOn)
-            ring ? runWith<false, true, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
-                 : runWith<false, true, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+            ring ? runWith<false, true, true> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<false, true, false> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
         else
-            ring ? runWith<false, false, true> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
-                 : runWith<false, false, false> (s, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
+            ring ? runWith<false, false, true> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded)
+                 : runWith<false, false, false> (s, b, c, out, scDelayed, meterGain, ringNow, hitHeard, n, hitLanded);
     }
-    scopeCounter = s.scopeCounter;
-    colOutPeak = s.colOutPeak;
-    colScPeak = s.colScPeak;
-    colMinGain = s.colMinGain;
-    colRingMax = s.colRingMax;
-    lastColumn = s.lastColumn;
-    barPhase = s.barPhase;
+    state = s;
 }
 } // namespace vs

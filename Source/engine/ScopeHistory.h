@@ -18,16 +18,26 @@ struct ScopeHistory
     std::uint8_t scopeHit[numColumns] {};
     std::int32_t scopeWriteColumn = 0;
 
-    // Column step state.
-    std::int32_t scopeCounter = 0;
-    float colOutPeak = 0.0f, colScPeak = 0.0f, colMinGain = 1.0f, colRingMax = 0.0f;
-    std::int32_t lastColumn = -1;
+    // What the column step writes besides the history, in one record, so a run takes it into a
+    // local copy kept in registers and gives it back with one assignment each way.
+    struct State
+    {
+        std::int32_t scopeCounter = 0;    // sample within the free-running bar
+        double barPhase = 0.0;            // position within the host's bar, 0..1
+        float colOutPeak = 0.0f, colScPeak = 0.0f, colMinGain = 1.0f, colRingMax = 0.0f;
+        std::int32_t lastColumn = -1;
+    };
 
     // Per-block values.
-    bool tempoValid = false;
-    double barPhase = 0.0;
-    double barPhaseStep = 0.0;
-    std::int32_t barSamples = 1;
+    struct Block
+    {
+        bool tempoValid = false;
+        double barPhaseStep = 0.0;
+        std::int32_t barSamples = 1;
+    };
+
+    State state;
+    Block block;
 
     // Inside prepare: the step's own state (the hit flag is reset with the envelope); the
     // published history stays.
@@ -38,14 +48,10 @@ struct ScopeHistory
     void beginBlock (bool tempoIsValid, double ppq, double barStart, double beatsPerBar,
                      double bpm, double sampleRate) noexcept;
 
-    // Last step of every sample, after the output was written. hitLanded is the envelope's
-    // flag (a countdown reached 0 since the last stored column); storing a column clears it.
-    void columnStep (float outSample, float scDelayed, float meterGain, bool duckOn,
-                     float ringNow, bool& hitLanded) noexcept;
-
-    // The same over n samples in a row, the state in locals: out[k][0] is channel 0's output,
-    // ringNow may be null for a run without ring modulation (0 everywhere), and hitHeard[k]
-    // raises hitLanded before sample k's step.
+    // The last stage of n samples in a row, after their output was written: out[k][0] is
+    // channel 0's output, ringNow may be null for a run without ring modulation (0 everywhere).
+    // hitLanded is the envelope's flag (a countdown reached 0 since the last stored column):
+    // hitHeard[k] raises it before sample k's step, and storing a column clears it.
     void columnRun (const float (*out)[2], const float* scDelayed, const float* meterGain, bool duckOn,
                     const float* ringNow, const bool* hitHeard, int n, bool& hitLanded) noexcept;
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "engine/DelayLines.h"
 #include "engine/OutputStage.h"
+#include "support/OneSample.h"
 #include "support/ProcessorDriver.h"
 
 using vstest::ProcessorDriver;
@@ -15,10 +16,10 @@ struct DelayRun
     int i = 0;
     DelayRun() { lines.prepare (48000.0, 512); }
 
-    vs::DelayLines::Output step (int delay)
+    vstest::Delayed step (int delay)
     {
         const float in[2] { (float) i, (float) i };
-        const auto out = lines.step (delay, in, 2, (float) i + 0.5f);
+        const auto out = vstest::delayOne (lines, delay, in, 2, (float) i + 0.5f);
         ++i;
         return out;
     }
@@ -107,7 +108,7 @@ TEST (EngineDelayLines, MonoCopiesTheLeftAndNeverWritesTheRight)
     for (int k = 0; k < 100; ++k)
     {
         const float in[2] { (float) k + 1.0f, 99.0f };
-        const auto out = lines.step (0, in, 1, 0.0f);
+        const auto out = vstest::delayOne (lines, 0, in, 1, 0.0f);
         EXPECT_FLOAT_EQ (out.dry[1], out.dry[0]);
     }
     for (float v : lines.right)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "engine/Detector.h"
+#include "support/OneSample.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ std::vector<int> triggerSamples (vs::Detector& d, int length, std::function<floa
     for (int i = 0; i < length; ++i)
     {
         bool active = false;
-        if (d.process (sc (i), active))
+        if (vstest::detectOne (d, sc (i), active))
             fired.push_back (i);
     }
     return fired;
@@ -41,10 +42,10 @@ TEST (EngineDetector, PrepareScalesWindowsWithTheRate)
                           Case { 44100.0, 1882, 115, (float) (1.0 / 918.75) } })
     {
         const auto d = preparedDetector (c.sr);
-        EXPECT_EQ (d.rmsLength, c.rms) << c.sr;
-        EXPECT_EQ (d.sustainLength, c.sustain) << c.sr;
+        EXPECT_EQ (d.settings.rmsLength, c.rms) << c.sr;
+        EXPECT_EQ (d.settings.sustainLength, c.sustain) << c.sr;
         EXPECT_EQ ((int) d.rmsWindow.size(), c.rms);
-        EXPECT_FLOAT_EQ (d.slowCoef, c.slow);
+        EXPECT_FLOAT_EQ (d.settings.slowCoef, c.slow);
     }
 }
 
@@ -53,23 +54,23 @@ TEST (EngineDetector, BlockValuesFollowSensitivityThresholdAndHold)
     auto p = vs::defaultBlockParams().detector;
     p.sens = 1.0f;
     auto d = preparedDetector (48000.0, p);
-    EXPECT_FLOAT_EQ (d.releaseCoef, (float) std::exp (-1.0 / 200.0));
-    EXPECT_FLOAT_EQ (d.sustainThreshold, 0.08f);
-    EXPECT_EQ (d.holdSamples, 2400);
-    EXPECT_NEAR (d.threshRatio, 1.1337f, 1e-4);
+    EXPECT_FLOAT_EQ (d.settings.releaseCoef, (float) std::exp (-1.0 / 200.0));
+    EXPECT_FLOAT_EQ (d.settings.sustainThreshold, 0.08f);
+    EXPECT_EQ (d.settings.holdSamples, 2400);
+    EXPECT_NEAR (d.settings.threshRatio, 1.1337f, 1e-4);
 
     p.sens = 0.0f;
     p.thresh = 12.0f;
     p.hold = 5.0f;
     d.updateBlock (p);
-    EXPECT_FLOAT_EQ (d.releaseCoef, (float) std::exp (-1.0 / 20000.0));
-    EXPECT_FLOAT_EQ (d.sustainThreshold, 0.3f);
-    EXPECT_EQ (d.holdSamples, 240);
-    EXPECT_NEAR (d.threshRatio, 3.981f, 1e-3);
+    EXPECT_FLOAT_EQ (d.settings.releaseCoef, (float) std::exp (-1.0 / 20000.0));
+    EXPECT_FLOAT_EQ (d.settings.sustainThreshold, 0.3f);
+    EXPECT_EQ (d.settings.holdSamples, 240);
+    EXPECT_NEAR (d.settings.threshRatio, 3.981f, 1e-3);
 
     p.thresh = 0.1f;
     d.updateBlock (p);
-    EXPECT_NEAR (d.threshRatio, 1.0116f, 1e-4);
+    EXPECT_NEAR (d.settings.threshRatio, 1.0116f, 1e-4);
 }
 
 TEST (EngineDetector, HighPassIsClampedBelowNyquist)
@@ -80,8 +81,8 @@ TEST (EngineDetector, HighPassIsClampedBelowNyquist)
     // Butterworth high-pass at 3920 Hz: K = tan(pi 3920 / 8000).
     const double k = std::tan (3.141592653589793 * 3920.0 / 8000.0);
     const double n = 1.0 / (1.0 + std::sqrt (2.0) * k + k * k);
-    EXPECT_DOUBLE_EQ (d.hpf.b0, n);
-    EXPECT_DOUBLE_EQ (d.hpf.a1, 2.0 * (k * k - 1.0) * n);
+    EXPECT_DOUBLE_EQ (d.state.hpf.b0, n);
+    EXPECT_DOUBLE_EQ (d.state.hpf.a1, 2.0 * (k * k - 1.0) * n);
     EXPECT_FLOAT_EQ (d.lastHpfHz, 5000.0f);
 }
 
@@ -110,10 +111,10 @@ TEST (EngineDetector, SteadyToneStopsFiringOnceTheReferenceCaughtUp)
 TEST (EngineDetector, SilenceNeverFiresAndRearms)
 {
     auto d = preparedDetector();
-    d.armed = false;
+    d.state.armed = false;
     EXPECT_TRUE (triggerSamples (d, 5000, [] (int) { return 0.0f; }).empty());
-    EXPECT_TRUE (d.armed);
-    EXPECT_FLOAT_EQ (d.compareLevel, 1.0f);
+    EXPECT_TRUE (d.state.armed);
+    EXPECT_FLOAT_EQ (d.state.compareLevel, 1.0f);
 }
 
 TEST (EngineDetector, SustainedFiresOnceAndStaysActiveWhileLoud)
@@ -126,7 +127,7 @@ TEST (EngineDetector, SustainedFiresOnceAndStaysActiveWhileLoud)
     {
         bool active = false;
         const float x = i < 10000 ? 0.5f : 0.0f;
-        fires += d.process (x, active) ? 1 : 0;
+        fires += vstest::detectOne (d, x, active) ? 1 : 0;
         if (active)
             lastActive = i;
     }
@@ -139,10 +140,10 @@ TEST (EngineDetector, TransientModeClearsTheSustainedStateSoSwitchingFiresOnce)
 {
     auto d = preparedDetector();
     bool active = true;
-    d.sustainActive = true;
-    d.process (0.5f, active);
+    d.state.sustainActive = true;
+    vstest::detectOne (d, 0.5f, active);
     EXPECT_FALSE (active);
-    EXPECT_FALSE (d.sustainActive);
+    EXPECT_FALSE (d.state.sustainActive);
 }
 
 TEST (EngineDetector, RmsSumIsRecomputedEvery64Wraps)
@@ -151,16 +152,16 @@ TEST (EngineDetector, RmsSumIsRecomputedEvery64Wraps)
     for (int i = 0; i < 2048 * 64 - 1; ++i)
     {
         bool a;
-        d.process (burstAt (i % 4000, 0), a);
+        vstest::detectOne (d, burstAt (i % 4000, 0), a);
     }
-    d.rmsSum += 1000.0;  // a drifted running sum
+    d.state.rmsSum += 1000.0;  // a drifted running sum
     bool a;
-    d.process (0.0f, a);
+    vstest::detectOne (d, 0.0f, a);
     double exact = 0.0;
     for (float v : d.rmsWindow)
         exact += v;
-    EXPECT_EQ (d.rmsWraps, 0);
-    EXPECT_DOUBLE_EQ (d.rmsSum, exact);
+    EXPECT_EQ (d.state.rmsWraps, 0);
+    EXPECT_DOUBLE_EQ (d.state.rmsSum, exact);
 }
 
 TEST (EngineDetector, HugeAndNonFiniteValuesNeverPoisonTheState)
@@ -174,17 +175,17 @@ TEST (EngineDetector, HugeAndNonFiniteValuesNeverPoisonTheState)
         for (int i = 0; i < 300; ++i)
         {
             bool a;
-            d.process (i % 2 ? 3.0e38f : -3.0e38f, a);
+            vstest::detectOne (d, i % 2 ? 3.0e38f : -3.0e38f, a);
         }
         for (int i = 0; i < 48000; ++i)
         {
             bool a;
-            d.process (0.0f, a);
+            vstest::detectOne (d, 0.0f, a);
         }
-        EXPECT_TRUE (std::isfinite (d.rmsSum)) << mode;
-        EXPECT_TRUE (std::isfinite (d.sustainSum)) << mode;
-        EXPECT_TRUE (std::isfinite (d.hpf.s1) && std::isfinite (d.hpf.s2)) << mode;
-        EXPECT_TRUE (std::isfinite (d.envFiltered) && std::isfinite (d.envShaped)) << mode;
+        EXPECT_TRUE (std::isfinite (d.state.rmsSum)) << mode;
+        EXPECT_TRUE (std::isfinite (d.state.sustainSum)) << mode;
+        EXPECT_TRUE (std::isfinite (d.state.hpf.s1) && std::isfinite (d.state.hpf.s2)) << mode;
+        EXPECT_TRUE (std::isfinite (d.state.envFiltered) && std::isfinite (d.state.envShaped)) << mode;
         // And it still detects an ordinary hit afterwards.
         if (mode == 0)
         {

@@ -121,19 +121,25 @@ TEST (EngineEnvelope, SustainedHoldWaitsTenMillisecondsIntoTheCurve)
 
 TEST (EngineEnvelope, MeterGainAndGainReduction)
 {
+    // An idle envelope (no trigger, so no table is read) over one sample.
     vs::Envelope e;
     const auto p = vs::defaultBlockParams().envelope;
+    const bool no[1] { false };
+    std::atomic<int32_t> triggers { 0 };
+    vs::EnvelopeRun out;
+
     const float values[4] { 1.0f, 0.9f, 0.4f, 0.7f };
     for (int b = 0; b < 4; ++b)
         e.bandSmoothers[b] = { values[b], 1.0f, 1.0f };   // coefficient 1 holds the value
     e.beginBlock (p, 48000.0);
-    e.updateBands ({}, p, true);
+    e.processRun<true, false> (no, no, 1, {}, p, triggers, out);
     EXPECT_FLOAT_EQ (e.meterGain, 0.4f);
+    EXPECT_FLOAT_EQ (out.meterGain[0], 0.4f);
     EXPECT_NEAR (e.gainReductionDb(), 20.0f * std::log10 (0.4f), 1e-5);
 
     e.bandSmoothers[0] = { 0.0f, 1.0f, 1.0f };
     e.beginBlock (p, 48000.0);
-    e.updateBands ({}, p, false);
+    e.processRun<false, false> (no, no, 1, {}, p, triggers, out);
     EXPECT_FLOAT_EQ (e.gainReductionDb(), -80.0f);
 }
 

@@ -10,9 +10,10 @@
 #include "engine/OutputStage.h"
 #include "engine/Ring.h"
 #include "engine/ScopeHistory.h"
+#include "support/SampleOracles.h"
 
 // The sample loop uses run forms of the stages (several samples per call, channel pairs side by
-// side); each must give every bit the per-sample form gives, including zeros of either sign.
+// side); each must give every bit a plain per-sample form gives, including zeros of either sign.
 namespace
 {
 bool sameBits (float a, float b)
@@ -74,9 +75,9 @@ TEST (EngineRunForms, SplitRunMatchesTheSampleForm)
 
 TEST (EngineRunForms, DelayRunMatchesTheSampleFormThroughChangesAndWraps)
 {
-    vs::DelayLines perSample, perRun;
-    perSample.prepare (8000.0, 64);   // a short line, so the taps wrap often
-    perRun.prepare (8000.0, 64);
+    vs::DelayLines perRun;
+    perRun.prepare (8000.0, 64);   // a short line, so the taps wrap often
+    vstest::ReferenceDelay perSample (perRun.fadeLength);
     auto l = testSignal (6000, 3), r = testSignal (6000, 4), sc = testSignal (6000, 5);
     l[100] = std::numeric_limits<float>::infinity();
     r[101] = std::nanf ("");
@@ -91,15 +92,15 @@ TEST (EngineRunForms, DelayRunMatchesTheSampleFormThroughChangesAndWraps)
         perRun.processRun<2> (delay, in, sc.data() + i, n, dry, scOut);
         for (int k = 0; k < n; ++k)
         {
-            const float x[2] { l[i + (size_t) k], r[i + (size_t) k] };
-            const auto o = perSample.stepChannels<2> (delay, x, sc[i + (size_t) k]);
-            ASSERT_TRUE (sameBits (dry[k][0], o.dry[0])) << i + (size_t) k;
-            ASSERT_TRUE (sameBits (dry[k][1], o.dry[1])) << i + (size_t) k;
-            ASSERT_TRUE (sameBits (scOut[k], o.scDelayed)) << i + (size_t) k;
+            const size_t at = i + (size_t) k;
+            float expectL, expectR, expectSc;
+            perSample.step (delay, l[at], r[at], sc[at], expectL, expectR, expectSc);
+            ASSERT_TRUE (sameBits (dry[k][0], expectL)) << at;
+            ASSERT_TRUE (sameBits (dry[k][1], expectR)) << at;
+            ASSERT_TRUE (sameBits (scOut[k], expectSc)) << at;
         }
         i += (size_t) n;
     }
-    EXPECT_EQ (perRun.writePos, perSample.writePos);
 }
 
 TEST (EngineRunForms, RingRunMatchesTheSampleForm)
@@ -186,8 +187,8 @@ TEST (EngineRunForms, ScopeRunMatchesTheSampleForm)
             {
                 if (hits[k])
                     landedSample = true;
-                perSample->columnStep (out[i + (size_t) k], sc[i + (size_t) k], gain[i + (size_t) k], c.duckOn,
-                                       c.ring ? ring[k] : 0.0f, landedSample);
+                vstest::referenceColumnStep (*perSample, out[i + (size_t) k], sc[i + (size_t) k], gain[i + (size_t) k],
+                                             c.duckOn, c.ring ? ring[k] : 0.0f, landedSample);
             }
             ASSERT_EQ (perRun->scopeWriteColumn, perSample->scopeWriteColumn);
             ASSERT_EQ (landedRun, landedSample);
@@ -198,7 +199,7 @@ TEST (EngineRunForms, ScopeRunMatchesTheSampleForm)
         EXPECT_EQ (std::memcmp (perRun->scopeMinGain, perSample->scopeMinGain, sizeof perRun->scopeMinGain), 0);
         EXPECT_EQ (std::memcmp (perRun->scopeRingMax, perSample->scopeRingMax, sizeof perRun->scopeRingMax), 0);
         EXPECT_EQ (std::memcmp (perRun->scopeHit, perSample->scopeHit, sizeof perRun->scopeHit), 0);
-        EXPECT_EQ (perRun->lastColumn, perSample->lastColumn);
+        EXPECT_EQ (perRun->state.lastColumn, perSample->state.lastColumn);
     }
 }
 
@@ -210,14 +211,11 @@ TEST (EngineRunForms, OutputRunMatchesTheSampleForm)
                          { 0.8f, 0.0f, false, true, false }, { 1.0f, 0.0f, true, true, false } };
     for (const Case& c : cases)
     {
-        vs::OutputStage perSample, perRun;
-        const vs::OutputParams p { c.bypass, c.mix, c.outGainDb, c.listen };
-        for (auto* stage : { &perSample, &perRun })
-        {
-            stage->prepare (48000.0);
-            stage->firstBlock = c.firstBlock;   // false: the bypass fades from where it stands
-            stage->beginBlock (p);
-        }
+        vs::OutputStage perRun;
+        perRun.prepare (48000.0);
+        perRun.firstBlock = c.firstBlock;   // false: the bypass fades from where it stands
+        perRun.beginBlock ({ c.bypass, c.mix, c.outGainDb, c.listen });
+        vstest::ReferenceOutput perSample (perRun);
         const auto dry = testSignal (600, 13), mixDry = testSignal (600, 14), processed = testSignal (600, 15),
                    sc = testSignal (600, 16);
         size_t i = 0;
@@ -235,13 +233,13 @@ TEST (EngineRunForms, OutputRunMatchesTheSampleForm)
             perRun.outputRun (d, m, pr, sc.data() + i, n, out);
             for (int k = 0; k < n; ++k)
             {
-                const float v = perSample.stepBypass();
+                float expected[2];
+                perSample.step (d[k], m[k], pr[k], sc[i + (size_t) k], expected);
                 for (int ch = 0; ch < 2; ++ch)
-                    ASSERT_TRUE (sameBits (out[k][ch], perSample.output (d[k][ch], m[k][ch], pr[k][ch], sc[i + (size_t) k], v)))
-                        << i + (size_t) k;
+                    ASSERT_TRUE (sameBits (out[k][ch], expected[ch])) << i + (size_t) k;
             }
             i += (size_t) n;
         }
-        EXPECT_TRUE (sameBits (perRun.bypassSmoother.value, perSample.bypassSmoother.value));
+        EXPECT_TRUE (sameBits (perRun.bypassSmoother.value, perSample.fade.value));
     }
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include "engine/ScopeHistory.h"
+#include "support/OneSample.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ struct ScopeFixture : ::testing::Test
     void steps (int n, float out = 0.0f, float sc = 0.0f, float gain = 1.0f, bool duckOn = true, float ring = 0.0f)
     {
         for (int i = 0; i < n; ++i)
-            scope->columnStep (out, sc, gain, duckOn, ring, hitLanded);
+            vstest::columnOne (*scope, out, sc, gain, duckOn, ring, hitLanded);
     }
 };
 } // namespace
@@ -28,23 +29,23 @@ struct ScopeFixture : ::testing::Test
 TEST_F (ScopeFixture, FreeRunningBarOf96000SamplesAt120Bpm)
 {
     freeRunning (120.0, 4.0, 48000.0);
-    EXPECT_EQ (scope->barSamples, 96000);
+    EXPECT_EQ (scope->block.barSamples, 96000);
 
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 0);
+    EXPECT_EQ (scope->state.lastColumn, 0);
     steps (23); // counters 1..23 still column 0 (a column spans 23.4375 samples)
-    EXPECT_EQ (scope->lastColumn, 0);
+    EXPECT_EQ (scope->state.lastColumn, 0);
     EXPECT_EQ (scope->scopeWriteColumn, 0);
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 1);
+    EXPECT_EQ (scope->state.lastColumn, 1);
     EXPECT_EQ (scope->scopeWriteColumn, 0);
 
     steps (95998 - 24); // counters 25..95998
     steps (1);          // counter 95999
-    EXPECT_EQ (scope->lastColumn, 4095);
-    EXPECT_EQ (scope->scopeCounter, 0);
+    EXPECT_EQ (scope->state.lastColumn, 4095);
+    EXPECT_EQ (scope->state.scopeCounter, 0);
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 0);
+    EXPECT_EQ (scope->state.lastColumn, 0);
     EXPECT_EQ (scope->scopeWriteColumn, 4095);
 }
 
@@ -52,40 +53,40 @@ TEST_F (ScopeFixture, LongBarAtHighRateComputesItsColumnIn64Bits)
 {
     // 4/4 at 40 bpm and 192 kHz: 1 152 000 samples, counter x 4096 exceeds 32 bits.
     freeRunning (40.0, 4.0, 192000.0);
-    ASSERT_EQ (scope->barSamples, 1152000);
+    ASSERT_EQ (scope->block.barSamples, 1152000);
     EXPECT_EQ (vs::ScopeHistory::freeRunningColumn (600000, 1152000), 2133);
     EXPECT_EQ (vs::ScopeHistory::freeRunningColumn (1151999, 1152000), 4095);
 
-    scope->scopeCounter = 1000000;
+    scope->state.scopeCounter = 1000000;
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 3555);
+    EXPECT_EQ (scope->state.lastColumn, 3555);
 }
 
 TEST_F (ScopeFixture, BarLengthsBeyondTheCounterRangeStayBounded)
 {
     freeRunning (1.0, 1.0e9, 1.0e6);
-    EXPECT_EQ (scope->barSamples, std::numeric_limits<std::int32_t>::max());
-    scope->scopeCounter = std::numeric_limits<std::int32_t>::max() - 1;
+    EXPECT_EQ (scope->block.barSamples, std::numeric_limits<std::int32_t>::max());
+    scope->state.scopeCounter = std::numeric_limits<std::int32_t>::max() - 1;
     steps (2);
-    EXPECT_EQ (scope->lastColumn, 0);
-    EXPECT_EQ (scope->scopeCounter, 1);
+    EXPECT_EQ (scope->state.lastColumn, 0);
+    EXPECT_EQ (scope->state.scopeCounter, 1);
 
     // No rate yet, or a bar shorter than two samples: one-sample bar, column 0.
     freeRunning (120.0, 4.0, 0.0);
-    EXPECT_EQ (scope->barSamples, 1);
+    EXPECT_EQ (scope->block.barSamples, 1);
     steps (3);
-    EXPECT_EQ (scope->lastColumn, 0);
-    EXPECT_EQ (scope->scopeCounter, 0);
+    EXPECT_EQ (scope->state.lastColumn, 0);
+    EXPECT_EQ (scope->state.scopeCounter, 0);
 }
 
 TEST_F (ScopeFixture, ShorterBarWrapsACounterThatIsAlreadyPastIt)
 {
     freeRunning (60.0, 4.0, 48000.0); // 192000 samples
-    scope->scopeCounter = 150000;
+    scope->state.scopeCounter = 150000;
     freeRunning (120.0, 4.0, 48000.0); // now 96000
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 4095);
-    EXPECT_EQ (scope->scopeCounter, 0);
+    EXPECT_EQ (scope->state.lastColumn, 4095);
+    EXPECT_EQ (scope->state.scopeCounter, 0);
 }
 
 struct BarPhaseCase
@@ -106,11 +107,11 @@ TEST_P (ScopeBarPhaseTest, FirstColumnFollowsTheHostPosition)
     const auto& c = GetParam();
     auto scope = std::make_unique<vs::ScopeHistory>();
     scope->beginBlock (true, c.ppq, c.barStart, c.beatsPerBar, 120.0, 48000.0);
-    const int counter = scope->scopeCounter;
+    const int counter = scope->state.scopeCounter;
     bool hit = false;
-    scope->columnStep (0.0f, 0.0f, 1.0f, true, 0.0f, hit);
-    EXPECT_EQ (scope->lastColumn, c.firstColumn);
-    EXPECT_EQ (scope->scopeCounter, counter); // the free-running counter stands still
+    vstest::columnOne (*scope, 0.0f, 0.0f, 1.0f, true, 0.0f, hit);
+    EXPECT_EQ (scope->state.lastColumn, c.firstColumn);
+    EXPECT_EQ (scope->state.scopeCounter, counter); // the free-running counter stands still
 }
 
 INSTANTIATE_TEST_SUITE_P (Scope, ScopeBarPhaseTest, ::testing::Values (
@@ -124,11 +125,11 @@ INSTANTIATE_TEST_SUITE_P (Scope, ScopeBarPhaseTest, ::testing::Values (
 TEST_F (ScopeFixture, BarPhaseAdvancesOneBarPerBarLength)
 {
     scope->beginBlock (true, 0.0, 0.0, 4.0, 120.0, 48000.0);
-    EXPECT_DOUBLE_EQ (scope->barPhaseStep, 1.0 / 96000.0);
+    EXPECT_DOUBLE_EQ (scope->block.barPhaseStep, 1.0 / 96000.0);
     steps (48000);
-    EXPECT_EQ (scope->lastColumn, 2047);
+    EXPECT_EQ (scope->state.lastColumn, 2047);
     steps (48001);
-    EXPECT_EQ (scope->lastColumn, 0); // wrapped
+    EXPECT_EQ (scope->state.lastColumn, 0); // wrapped
 }
 
 TEST_F (ScopeFixture, CompletedColumnHoldsItsPeaksGainAndRing)
@@ -137,7 +138,7 @@ TEST_F (ScopeFixture, CompletedColumnHoldsItsPeaksGainAndRing)
     steps (1, -0.7f, 0.2f, 0.9f, true, 0.1f);
     steps (1, 0.3f, -0.6f, 0.4f, true, 0.5f);
     steps (22, 0.0f, 0.0f, 1.0f, true, 0.0f);
-    ASSERT_EQ (scope->lastColumn, 0);
+    ASSERT_EQ (scope->state.lastColumn, 0);
     steps (1, 0.05f, 0.0f, 0.8f, false, 0.2f); // column 1, ducking off: gain 1 recorded
 
     EXPECT_FLOAT_EQ (scope->scopeOutPeak[0], 0.7f);
@@ -148,9 +149,9 @@ TEST_F (ScopeFixture, CompletedColumnHoldsItsPeaksGainAndRing)
 
     // The column being gathered is never in the arrays.
     EXPECT_EQ (scope->scopeOutPeak[1], 0.0f);
-    EXPECT_FLOAT_EQ (scope->colOutPeak, 0.05f);
-    EXPECT_FLOAT_EQ (scope->colMinGain, 1.0f);
-    EXPECT_FLOAT_EQ (scope->colRingMax, 0.2f);
+    EXPECT_FLOAT_EQ (scope->state.colOutPeak, 0.05f);
+    EXPECT_FLOAT_EQ (scope->state.colMinGain, 1.0f);
+    EXPECT_FLOAT_EQ (scope->state.colRingMax, 0.2f);
 }
 
 TEST_F (ScopeFixture, HitOnAColumnBoundaryIsMarkedOnThePreviousColumn)
@@ -186,13 +187,13 @@ TEST_F (ScopeFixture, FirstSampleAfterResetOnlySetsTheColumn)
     steps (100, 0.5f);
     const int written = scope->scopeWriteColumn;
     scope->reset();
-    EXPECT_EQ (scope->lastColumn, -1);
-    EXPECT_EQ (scope->scopeCounter, 0);
+    EXPECT_EQ (scope->state.lastColumn, -1);
+    EXPECT_EQ (scope->state.scopeCounter, 0);
     EXPECT_FLOAT_EQ (scope->scopeOutPeak[0], 0.5f); // history survives a prepare
 
     scope->beginBlock (true, 2.0, 0.0, 4.0, 120.0, 48000.0);
     steps (1);
-    EXPECT_EQ (scope->lastColumn, 2048);
+    EXPECT_EQ (scope->state.lastColumn, 2048);
     EXPECT_EQ (scope->scopeWriteColumn, written);
 }
 
@@ -200,11 +201,11 @@ TEST_F (ScopeFixture, EmptyBlockLeavesTheHistoryAlone)
 {
     freeRunning (120.0, 4.0, 48000.0);
     steps (30, 0.4f);
-    const auto counter = scope->scopeCounter;
-    const auto column = scope->lastColumn;
+    const auto counter = scope->state.scopeCounter;
+    const auto column = scope->state.lastColumn;
     freeRunning (120.0, 4.0, 48000.0);
-    EXPECT_EQ (scope->scopeCounter, counter);
-    EXPECT_EQ (scope->lastColumn, column);
+    EXPECT_EQ (scope->state.scopeCounter, counter);
+    EXPECT_EQ (scope->state.lastColumn, column);
 }
 
 TEST_F (ScopeFixture, FullDuckingStoresGainZeroAndDuckingOffStoresOne)

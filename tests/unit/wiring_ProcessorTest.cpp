@@ -158,7 +158,7 @@ TEST (WiringRing, SoloMidRingsOnlyBandTwoAndRingNowIsItsAmount)
     EXPECT_NEAR (ring.ringSmoothers[2].value, 0.6f, 1e-5f);
     EXPECT_EQ (ring.ringNow, ring.ringSmoothers[2].value);
     // The scope's column takes the same amount.
-    EXPECT_EQ (d.proc->engine.scope.colRingMax, ring.ringSmoothers[2].value);
+    EXPECT_EQ (d.proc->engine.scope.state.colRingMax, ring.ringSmoothers[2].value);
 }
 
 TEST (WiringRing, EnvFollowIsSilentBeforeTheFirstTriggerAndDuringCountdowns)
@@ -241,15 +241,15 @@ TEST (WiringScope, StoppedTransportRunsAFreeBarOf96000Samples)
     ProcessorDriver d (48000.0, 500);
     d.runBlocks (96000, vstest::dcOne, vstest::silence);
     const auto& scope = d.proc->engine.scope;
-    EXPECT_EQ (scope.barSamples, 96000);
-    EXPECT_EQ (scope.scopeCounter, 0);           // wrapped after sample 95999
-    EXPECT_EQ (scope.lastColumn, 4095);          // still being gathered
+    EXPECT_EQ (scope.block.barSamples, 96000);
+    EXPECT_EQ (scope.state.scopeCounter, 0);           // wrapped after sample 95999
+    EXPECT_EQ (scope.state.lastColumn, 4095);          // still being gathered
     EXPECT_EQ (scope.scopeWriteColumn, 4094);
     EXPECT_FALSE (d.proc->engine.display.tempoValid.load());
 
     d.run (1, vstest::dcOne, vstest::silence);
     EXPECT_EQ (scope.scopeWriteColumn, 4095);
-    EXPECT_EQ (scope.lastColumn, 0);
+    EXPECT_EQ (scope.state.lastColumn, 0);
     // The input is delayed by the lookahead: the first columns saw silence, the later ones the DC.
     EXPECT_EQ (scope.scopeOutPeak[0], 0.0f);
     EXPECT_EQ (scope.scopeOutPeak[4095], 1.0f);
@@ -269,12 +269,12 @@ TEST (WiringScope, SixEightTransportLocksTheColumnsToItsBar)
     EXPECT_DOUBLE_EQ (shown.beatsPerBar.load(), 3.0);
     EXPECT_EQ (shown.timeSigDenominator.load(), 8);
     EXPECT_TRUE (shown.tempoValid.load());
-    EXPECT_EQ (d.proc->engine.scope.lastColumn, 2048);   // half-way through the 3-beat bar
+    EXPECT_EQ (d.proc->engine.scope.state.lastColumn, 2048);   // half-way through the 3-beat bar
 
     // One bar of 3 quarter notes at 120 bpm is 72000 samples: 4096 columns of ~17.6 samples.
     d.playHead.info.setPpqPositionOfLastBarStart (3.0);
     d.runBlocks (18 * 4, vstest::dcOne, vstest::silence);
-    EXPECT_EQ (d.proc->engine.scope.lastColumn, 2048 + 4);
+    EXPECT_EQ (d.proc->engine.scope.state.lastColumn, 2048 + 4);
     EXPECT_EQ (d.proc->engine.scope.scopeWriteColumn, 2048 + 3);
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/DelayLines.h"
+#include "engine/Detector.h"
+#include "engine/ScopeHistory.h"
+
+namespace vstest
+{
+// One sample through a stage's run form, for tests that follow a stage sample by sample.
+
+// Returns whether the detector fires; `active` receives the sustained detector's state.
+inline bool detectOne (vs::Detector& d, float scMono, bool& active)
+{
+    bool fire = false;
+    d.processRun (&scMono, 1, &fire, &active);
+    return fire;
+}
+
+// The scope's column step for one sample with its ring amount and the envelope's hit flag.
+inline void columnOne (vs::ScopeHistory& scope, float outSample, float scDelayed, float meterGain, bool duckOn,
+                       float ringNow, bool& hitLanded)
+{
+    const float out[1][2] { { outSample, outSample } };
+    const bool noHit[1] { false };
+    scope.columnRun (out, &scDelayed, &meterGain, duckOn, &ringNow, noHit, 1, hitLanded);
+}
+
+// The delayed signals of one sample.
+struct Delayed
+{
+    float dry[2] { 0.0f, 0.0f };
+    float scDelayed = 0.0f;
+};
+
+// One sample through the delay lines; `in` holds `channels` (0..2) input samples.
+inline Delayed delayOne (vs::DelayLines& lines, int targetDelay, const float* in, int channels, float scMono)
+{
+    const float* inputs[2] { in, in + 1 };
+    float dry[1][2];
+    Delayed out;
+    if (channels >= 2)
+        lines.processRun<2> (targetDelay, inputs, &scMono, 1, dry, &out.scDelayed);
+    else if (channels == 1)
+        lines.processRun<1> (targetDelay, inputs, &scMono, 1, dry, &out.scDelayed);
+    else
+        lines.processRun<0> (targetDelay, inputs, &scMono, 1, dry, &out.scDelayed);
+    out.dry[0] = dry[0][0];
+    out.dry[1] = dry[0][1];
+    return out;
+}
+} // namespace vstest

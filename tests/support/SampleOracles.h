@@ -1,0 +1,139 @@
+#pragma once
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+#include "engine/OutputStage.h"
+#include "engine/ScopeHistory.h"
+
+// Plain one-sample-at-a-time forms of stages whose production code works on runs, written from
+// the stages' described behaviour, as references the run forms must match bit for bit.
+namespace vstest
+{
+// Delay lines that keep the whole input history: the output of sample t is the input of
+// t - delay (0 before the first sample). A delay change fades linearly from the old tap to the
+// new one over fadeLength samples; a change during the first half of a fade keeps fading from
+// the tap that fade started at, which is still the louder one.
+struct ReferenceDelay
+{
+    int fadeLength = 480;
+    std::vector<float> left, right, sidechain;
+    int delay = -1;
+    int fadeFrom = -1;
+    int fadeRemaining = 0;
+
+    explicit ReferenceDelay (int fadeSamples) : fadeLength (fadeSamples) {}
+
+    // One sample of a stereo pair and the sidechain; non-finite main samples enter as 0.
+    void step (int targetDelay, float l, float r, float sc, float& dryL, float& dryR, float& scDelayed)
+    {
+        auto finite = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+        left.push_back (finite (l));
+        right.push_back (finite (r));
+        sidechain.push_back (sc);
+
+        if (delay < 0)
+            delay = targetDelay;
+        if (targetDelay != delay)
+        {
+            const bool inFirstHalf = fadeRemaining > 0 && 2 * fadeRemaining > fadeLength;
+            if (! inFirstHalf)
+                fadeFrom = delay;
+            delay = targetDelay;
+            fadeRemaining = fadeLength;
+        }
+
+        const auto now = (long) left.size() - 1;
+        auto tap = [now] (const std::vector<float>& line, int d) { return now - d >= 0 ? line[(size_t) (now - d)] : 0.0f; };
+        auto blend = [&] (const std::vector<float>& line)
+        {
+            const float newTap = tap (line, delay);
+            if (fadeRemaining == 0)
+                return newTap;
+            const float frac = (float) fadeRemaining / (float) fadeLength;
+            return newTap + (tap (line, fadeFrom) - newTap) * frac;
+        };
+        dryL = blend (left);
+        dryR = blend (right);
+        scDelayed = blend (sidechain);
+        if (fadeRemaining > 0)
+            --fadeRemaining;
+    }
+};
+
+// The output stage for one sample: the bypass fade steps first, then each channel is
+// wet = (mixDry + (processed - mixDry) x mix) x gain (the sidechain instead while listening),
+// out = dry + (wet - dry) x fade, with a non-finite result written as 0.
+struct ReferenceOutput
+{
+    vs::Smoother fade;
+    float target = 1.0f;
+    float mix = 1.0f;
+    float gain = 1.0f;
+    bool listen = false;
+
+    explicit ReferenceOutput (const vs::OutputStage& settings)
+        : fade (settings.bypassSmoother), target (settings.bypassTarget), mix (settings.mix),
+          gain (settings.outGainLin), listen (settings.listen)
+    {
+    }
+
+    void step (const float (&dry)[2], const float (&mixDry)[2], const float (&processed)[2], float sc, float (&out)[2])
+    {
+        const float v = fade.step (target);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float wet = listen ? sc : (mixDry[ch] + (processed[ch] - mixDry[ch]) * mix) * gain;
+            const float o = dry[ch] + (wet - dry[ch]) * v;
+            out[ch] = std::fabs (o) <= FLT_MAX ? o : 0.0f;
+        }
+    }
+};
+
+// The scope's column step for one sample, on a history whose block values were set by its
+// beginBlock. The sample's column is the bar position (host tempo) or the free-running sample
+// counter scaled to the 4096 columns; when the column moves on, the gathered peaks, minimum
+// gain, ring maximum and hit flag are stored at the previous column, which becomes the last
+// written one, and gathering starts over.
+inline void referenceColumnStep (vs::ScopeHistory& h, float out, float sc, float meterGain, bool duckOn, float ringNow,
+                                 bool& hitLanded)
+{
+    constexpr int columns = vs::ScopeHistory::numColumns;
+    auto& s = h.state;
+    std::int32_t column = 0;
+    if (h.block.tempoValid)
+    {
+        const double position = s.barPhase * columns;
+        column = ! (position > 0.0) ? 0 : (position >= columns ? columns - 1 : (std::int32_t) position);
+        s.barPhase += h.block.barPhaseStep;
+        if (s.barPhase >= 1.0)
+            s.barPhase -= 1.0;
+    }
+    else
+    {
+        column = (std::int32_t) std::min<std::int64_t> ((std::int64_t) s.scopeCounter * columns / h.block.barSamples,
+                                                        columns - 1);
+        s.scopeCounter = s.scopeCounter + 1 >= h.block.barSamples ? 0 : s.scopeCounter + 1;
+    }
+
+    if (s.lastColumn >= 0 && column != s.lastColumn)
+    {
+        h.scopeOutPeak[s.lastColumn] = s.colOutPeak;
+        h.scopeScPeak[s.lastColumn] = s.colScPeak;
+        h.scopeMinGain[s.lastColumn] = s.colMinGain;
+        h.scopeRingMax[s.lastColumn] = s.colRingMax;
+        h.scopeHit[s.lastColumn] = hitLanded ? 1 : 0;
+        h.scopeWriteColumn = s.lastColumn;
+        hitLanded = false;
+        s.colOutPeak = s.colScPeak = s.colRingMax = 0.0f;
+        s.colMinGain = 1.0f;
+    }
+    s.lastColumn = column;
+
+    s.colOutPeak = std::max (s.colOutPeak, std::fabs (out));
+    s.colScPeak = std::max (s.colScPeak, std::fabs (sc));
+    s.colMinGain = std::min (s.colMinGain, duckOn ? meterGain : 1.0f);
+    s.colRingMax = std::max (s.colRingMax, ringNow);
+}
+} // namespace vstest
