@@ -260,13 +260,9 @@ void runSampleLoop (vs::Engine& engine, const vs::BlockParams& params, const Blo
     float out[runLength][2];
 
     if (! params.ring.on)
-    {
-        // A processed band's ring amount is held at 0 while ring modulation is off.
         for (int b = Multiband ? 1 : 0; b <= (Multiband ? 3 : 0); ++b)
             if (! Multiband || params.solo == 0 || params.solo == b)
-                engine.ring.ringSmoothers[b].value = 0.0f;
-        engine.ring.carrierStep (0.0f);   // modulator of a silent carrier, ringNow 0
-    }
+                engine.ring.holdOff (b);
 
     for (int start = 0; start < io.numSamples; start += runLength)
     {

@@ -52,87 +52,89 @@ void Ring::setSmoothing (float smoothMs, double sampleRate) noexcept
         sm.downCoef = sm.upCoef = coef;
 }
 
-float Ring::carrierStep (float scDelayed) noexcept
-{
-    ringNow = 0.0f;
-    const float c = 0.0f;
-    modulator = params.on ? carrier (scDelayed) : (0.5f * c + 0.5f) * params.bias + (1.0f - params.bias) * c;
-    return modulator;
-}
-
-void Ring::processBand (int band, float curveValue, float& left, float& right) noexcept
-{
-    if (band < 0 || band > 3)
-        return;
-
-    if (! params.on)
-    {
-        ringSmoothers[band].value = 0.0f;
-        return;
-    }
-
-    const float v = toneBypass ? ringBand<true> (band, curveValue, modulator, left, right)
-                               : ringBand<false> (band, curveValue, modulator, left, right);
-    if (v > ringNow)
-        ringNow = v;
-}
-
 void Ring::carrierRun (const float* scDelayed, int n, float* modulatorOut) noexcept
 {
-    Ring s = *this;
+    // The follower in a local: the stores of the modulators cannot then be taken for it.
+    float peak = carrierPeak;
+    const float decay = carrierDecay;
+    const int mode = params.carrier;
+    const float bias = params.bias;
     for (int k = 0; k < n; ++k)
-        modulatorOut[k] = s.carrier (scDelayed[k]);
-    if (n > 0)
-        s.modulator = modulatorOut[n - 1];
-    s.ringNow = 0.0f;
-    *this = s;
+        modulatorOut[k] = modulatorOf (scDelayed[k], peak, decay, mode, bias);
+    carrierPeak = peak;
+    ringNow = 0.0f;
 }
 
 namespace
 {
+// Both channels of a pair side by side, in the low lanes of a vector register where there is
+// one; each lane takes the scalar operations.
+struct Lanes
+{
+#if defined(__SSE2__)
+    __m128 v;
+
+    static Lanes load (const float (&pair)[2]) noexcept
+    {
+        return { _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pair))) };
+    }
+    static Lanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Lanes of (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
+    void store (float (&pair)[2]) const noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i*> (pair), _mm_castps_si128 (v)); }
+    Lanes operator+ (Lanes o) const noexcept { return { _mm_add_ps (v, o.v) }; }
+    Lanes operator- (Lanes o) const noexcept { return { _mm_sub_ps (v, o.v) }; }
+    Lanes operator* (Lanes o) const noexcept { return { _mm_mul_ps (v, o.v) }; }
+    void storeTo (float (&pair)[2]) const noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, v);
+        pair[0] = lanes[0];
+        pair[1] = lanes[1];
+    }
+#else
+    float l, r;
+
+    static Lanes load (const float (&pair)[2]) noexcept { return { pair[0], pair[1] }; }
+    static Lanes both (float x) noexcept { return { x, x }; }
+    static Lanes of (float left, float right) noexcept { return { left, right }; }
+    void store (float (&pair)[2]) const noexcept { pair[0] = l; pair[1] = r; }
+    Lanes operator+ (Lanes o) const noexcept { return { l + o.l, r + o.r }; }
+    Lanes operator- (Lanes o) const noexcept { return { l - o.l, r - o.r }; }
+    Lanes operator* (Lanes o) const noexcept { return { l * o.l, r * o.r }; }
+    void storeTo (float (&pair)[2]) const noexcept { store (pair); }
+#endif
+};
+
+// Per sample: the amount v glides to (curve x env + (1 - env)) x depth; each channel's
+// ringed = sample x m, low-passed unless the tone is bypassed, and the sample becomes
+// sample + (ringed - sample) x v.
 template <bool ToneBypass>
 void bandRunWith (Ring& s, int band, const float* curve, const float* m, int n, float (*pairs)[2],
                   float* ringNowRun) noexcept
 {
-#if defined(__SSE2__)
-    // Both channels of a pair side by side, each lane with ringBand's operations.
     const float env = s.params.env;
     const float depth = s.params.depth[band];
     Smoother amount = s.ringSmoothers[band];
-    const __m128 coef = _mm_set1_ps (s.toneCoef);
-    __m128 tone = _mm_setr_ps (s.toneState[band][0], s.toneState[band][1], 0.0f, 0.0f);
+    const Lanes coef = Lanes::both (s.toneCoef);
+    Lanes tone = Lanes::of (s.toneState[band][0], s.toneState[band][1]);
     for (int k = 0; k < n; ++k)
     {
         const float target = (curve[k] * env + (1.0f - env)) * depth;
         const float v = amount.step (target);
-        const __m128 x = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pairs[k])));
-        __m128 ringed = _mm_mul_ps (x, _mm_set1_ps (m[k]));
+        const Lanes x = Lanes::load (pairs[k]);
+        Lanes ringed = x * Lanes::both (m[k]);
         if constexpr (! ToneBypass)
         {
-            tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (ringed, tone), coef));
+            tone = tone + (ringed - tone) * coef;
             ringed = tone;
         }
-        const __m128 y = _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (ringed, x), _mm_set1_ps (v)));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (pairs[k]), _mm_castps_si128 (y));
+        (x + (ringed - x) * Lanes::both (v)).store (pairs[k]);
         if (v > ringNowRun[k])
             ringNowRun[k] = v;
     }
     s.ringSmoothers[band] = amount;
     if constexpr (! ToneBypass)
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, tone);
-        s.toneState[band][0] = lanes[0];
-        s.toneState[band][1] = lanes[1];
-    }
-#else
-    for (int k = 0; k < n; ++k)
-    {
-        const float v = s.ringBand<ToneBypass> (band, curve[k], m[k], pairs[k][0], pairs[k][1]);
-        if (v > ringNowRun[k])
-            ringNowRun[k] = v;
-    }
-#endif
+        tone.storeTo (s.toneState[band]);
 }
 } // namespace
 

@@ -7,9 +7,9 @@
 namespace vs
 {
 // Ring modulation of each processed band by a carrier taken from the delayed sidechain.
-// Per block: beginBlock (and setSmoothing when "smooth" changed). Per sample: carrierStep once,
-// then processBand for every processed band, before its ducking; ringNow is then the largest
-// smoothed amount of the bands processed in this sample.
+// Per block: beginBlock (and setSmoothing when "smooth" changed). Per run of samples, with ring
+// modulation on: carrierRun once, then bandRun for every processed band, before its ducking;
+// with it off: holdOff for every processed band.
 struct Ring
 {
     Smoother ringSmoothers[4] {};  // value 1, coefficients 0 until prepared
@@ -22,8 +22,7 @@ struct Ring
     RingParams params;
     bool toneBypass = true;
 
-    // Per-sample results.
-    float modulator = 0.0f;
+    // The last sample's largest amount of the bands processed.
     float ringNow = 0.0f;
 
     // Inside prepare: follower, tone states and amounts to zero, 1 ms smoothing until the next
@@ -36,66 +35,41 @@ struct Ring
     // Only when "smooth" changed; the amount never glides faster than 0.5 ms.
     void setSmoothing (float smoothMs, double sampleRate) noexcept;
 
-    // Once per sample, right after the delay lines: forms the modulator from the delayed
-    // sidechain and starts this sample's ringNow at 0. Returns the modulator.
-    float carrierStep (float scDelayed) noexcept;
-
-    // Band hook, before the band's ducking. curveValue is the band's ring curve (row 4 + band,
-    // slot A) at the envelope phase, or 0 while the envelope is idle or counting down.
-    void processBand (int band, float curveValue, float& left, float& right) noexcept;
-
-    // Runs of n <= 64 samples with the state in a local copy (ringOn only). carrierRun fills
-    // the modulator of each sample; bandRun rings one band's pairs in place with curve[k] as
-    // its curve value and raises ringNowRun[k] to the band's amount where that is larger.
+    // Runs of n <= 64 samples with the state in a local copy. carrierRun fills the modulator of
+    // each sample from the delayed sidechain; bandRun rings one band's pairs in place with
+    // curve[k] as its curve value (the band's ring curve at the envelope phase, 0 while the
+    // envelope is idle or counting down) and raises ringNowRun[k] to the band's amount where
+    // that is larger.
     void carrierRun (const float* scDelayed, int n, float* modulatorOut) noexcept;
     void bandRun (int band, const float* curve, const float* modulatorIn, int n, float (*pairs)[2],
                   float* ringNowRun) noexcept;
 
-    float carrier (float scDelayed) noexcept;
-    template <bool ToneBypass>
-    float ringBand (int band, float curveValue, float m, float& left, float& right) noexcept;
+    // While ring modulation is off, a processed band passes unchanged with its amount held at
+    // 0, so switching on fades it in; the follower stands still.
+    void holdOff (int band) noexcept
+    {
+        ringSmoothers[band].value = 0.0f;
+        ringNow = 0.0f;
+    }
 };
 
-// The carrier c and the modulator m of one sample (ringOn).
-inline __attribute__ ((always_inline)) float Ring::carrier (float scDelayed) noexcept
+// The modulator m of one sample from the delayed sidechain; `peak` is the carrier follower.
+inline __attribute__ ((always_inline)) float modulatorOf (float scDelayed, float& peak, float decay, int carrierMode,
+                                                          float bias) noexcept
 {
     // A non-finite sample must not pin the follower for good.
     const float a = std::fabs (scDelayed);
-    if (a > carrierPeak && a <= std::numeric_limits<float>::max())
-        carrierPeak = a;
+    if (a > peak && a <= std::numeric_limits<float>::max())
+        peak = a;
     else
-        carrierPeak *= carrierDecay;
+        peak *= decay;
 
-    float c = scDelayed / (carrierPeak > 0.02f ? carrierPeak : 0.02f);
+    float c = scDelayed / (peak > 0.02f ? peak : 0.02f);
     if (! (c >= -1.0f && c <= 1.0f))
         c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : 0.0f);
 
-    if (params.carrier == 1)
+    if (carrierMode == 1)
         c = 1.0f - std::fabs (c);
-    return (0.5f * c + 0.5f) * params.bias + (1.0f - params.bias) * c;
-}
-
-// One band's pair ringed by m (ringOn); returns the band's smoothed amount.
-template <bool ToneBypass>
-inline __attribute__ ((always_inline)) float Ring::ringBand (int band, float curveValue, float m, float& left,
-                                                             float& right) noexcept
-{
-    const float target = (curveValue * params.env + (1.0f - params.env)) * params.depth[band];
-    const float v = ringSmoothers[band].step (target);
-
-    float* samples[2] = { &left, &right };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float& x = *samples[ch];
-        float ringed = x * m;
-        if constexpr (! ToneBypass)
-        {
-            float& state = toneState[band][ch];
-            state += (ringed - state) * toneCoef;
-            ringed = state;
-        }
-        x = x + (ringed - x) * v;
-    }
-    return v;
+    return (0.5f * c + 0.5f) * bias + (1.0f - bias) * c;
 }
 } // namespace vs

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/DelayLines.h"
 #include "engine/Detector.h"
+#include "engine/Ring.h"
 #include "engine/ScopeHistory.h"
 
 namespace vstest
@@ -47,4 +48,28 @@ inline Delayed delayOne (vs::DelayLines& lines, int targetDelay, const float* in
     out.dry[1] = dry[0][1];
     return out;
 }
+
+// The ring stage one sample at a time: carrier() forms the sample's modulator, band() rings one
+// band's pair with it; ringNow is the largest amount of the bands rung in this sample.
+struct RingSample
+{
+    vs::Ring& ring;
+    float modulator = 0.0f;
+    float ringNow = 0.0f;
+
+    float carrier (float scDelayed)
+    {
+        ring.carrierRun (&scDelayed, 1, &modulator);
+        ringNow = 0.0f;
+        return modulator;
+    }
+
+    void band (int b, float curveValue, float& left, float& right)
+    {
+        float pair[1][2] { { left, right } };
+        ring.bandRun (b, &curveValue, &modulator, 1, pair, &ringNow);
+        left = pair[0][0];
+        right = pair[0][1];
+    }
+};
 } // namespace vstest

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "engine/OutputStage.h"
+#include "engine/Ring.h"
 #include "engine/ScopeHistory.h"
 
 // Plain one-sample-at-a-time forms of stages whose production code works on runs, written from
@@ -136,4 +137,59 @@ inline void referenceColumnStep (vs::ScopeHistory& h, float out, float sc, float
     s.colMinGain = std::min (s.colMinGain, duckOn ? meterGain : 1.0f);
     s.colRingMax = std::max (s.colRingMax, ringNow);
 }
+
+// The ring stage one sample at a time, on a copy of a prepared stage. The carrier follows the
+// sidechain's peak (instant rise to a finite larger value, else decay), c = sidechain / the peak
+// (at least 0.02) clamped to -1..1 (0 for NaN), rectified to 1 - |c| for "SC Rectified", and the
+// modulator is m = (0.5c + 0.5) x bias + (1 - bias) x c. A band's amount glides to
+// (curve x env + (1 - env)) x depth; each channel is ringed = sample x m, low-passed unless the
+// tone is bypassed, and becomes sample + (ringed - sample) x amount.
+struct ReferenceRing
+{
+    vs::Ring stage;
+    float m = 0.0f;
+    float ringNow = 0.0f;
+
+    explicit ReferenceRing (const vs::Ring& prepared) : stage (prepared) {}
+
+    float carrier (float sc)
+    {
+        const float a = std::fabs (sc);
+        if (a > stage.carrierPeak && std::isfinite (a))
+            stage.carrierPeak = a;
+        else
+            stage.carrierPeak = stage.carrierPeak * stage.carrierDecay;
+
+        float c = sc / std::max (0.02f, stage.carrierPeak);
+        if (std::isnan (c))
+            c = 0.0f;
+        c = std::clamp (c, -1.0f, 1.0f);
+        if (stage.params.carrier == 1)
+            c = 1.0f - std::fabs (c);
+        const float bias = stage.params.bias;
+        m = (0.5f * c + 0.5f) * bias + (1.0f - bias) * c;
+        ringNow = 0.0f;
+        return m;
+    }
+
+    void band (int b, float curve, float& left, float& right)
+    {
+        const float env = stage.params.env;
+        const float v = stage.ringSmoothers[b].step ((curve * env + (1.0f - env)) * stage.params.depth[b]);
+        float* channels[2] { &left, &right };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float& x = *channels[ch];
+            float ringed = x * m;
+            if (! stage.toneBypass)
+            {
+                float& state = stage.toneState[b][ch];
+                state = state + (ringed - state) * stage.toneCoef;
+                ringed = state;
+            }
+            x = x + (ringed - x) * v;
+        }
+        ringNow = std::max (ringNow, v);
+    }
+};
 } // namespace vstest

@@ -108,14 +108,11 @@ TEST (EngineRunForms, RingRunMatchesTheSampleForm)
     struct Case { int carrier; float bias; float tone; };
     for (const Case c : { Case { 0, 0.0f, 20000.0f }, Case { 1, 0.3f, 2000.0f }, Case { 1, 1.0f, 19998.0f } })
     {
-        vs::Ring perSample, perRun;
-        const vs::RingParams settings { true, c.carrier, 0.6f, c.bias, { 1.0f, 0.7f, 0.5f, 1.0f }, c.tone };
-        for (vs::Ring* ring : { &perSample, &perRun })
-        {
-            ring->reset (48000.0);
-            ring->beginBlock (settings, 48000.0);
-            ring->setSmoothing (1.25f, 48000.0);
-        }
+        vs::Ring perRun;
+        perRun.reset (48000.0);
+        perRun.beginBlock ({ true, c.carrier, 0.6f, c.bias, { 1.0f, 0.7f, 0.5f, 1.0f }, c.tone }, 48000.0);
+        perRun.setSmoothing (1.25f, 48000.0);
+        vstest::ReferenceRing perSample (perRun);
         const auto sc = testSignal (3000, 6), l = testSignal (3000, 7), r = testSignal (3000, 8), curve = testSignal (3000, 9);
         size_t i = 0;
         for (int pass = 0; i + 64 < sc.size(); ++pass)
@@ -136,11 +133,11 @@ TEST (EngineRunForms, RingRunMatchesTheSampleForm)
             perRun.bandRun (2, curves, modulator, n, pairs[1], ringNow);
             for (int k = 0; k < n; ++k)
             {
-                ASSERT_TRUE (sameBits (modulator[k], perSample.carrierStep (sc[i + (size_t) k])));
+                ASSERT_TRUE (sameBits (modulator[k], perSample.carrier (sc[i + (size_t) k])));
                 for (int b = 0; b < 2; ++b)
                 {
                     float left = l[i + (size_t) k] * (float) (b + 1), right = r[i + (size_t) k];
-                    perSample.processBand (b + 1, curves[k], left, right);
+                    perSample.band (b + 1, curves[k], left, right);
                     ASSERT_TRUE (sameBits (pairs[b][k][0], left)) << i + (size_t) k;
                     ASSERT_TRUE (sameBits (pairs[b][k][1], right)) << i + (size_t) k;
                 }
@@ -150,11 +147,11 @@ TEST (EngineRunForms, RingRunMatchesTheSampleForm)
         }
         for (int b = 0; b < 4; ++b)
         {
-            EXPECT_TRUE (sameBits (perRun.ringSmoothers[b].value, perSample.ringSmoothers[b].value));
-            EXPECT_TRUE (sameBits (perRun.toneState[b][0], perSample.toneState[b][0]));
-            EXPECT_TRUE (sameBits (perRun.toneState[b][1], perSample.toneState[b][1]));
+            EXPECT_TRUE (sameBits (perRun.ringSmoothers[b].value, perSample.stage.ringSmoothers[b].value));
+            EXPECT_TRUE (sameBits (perRun.toneState[b][0], perSample.stage.toneState[b][0]));
+            EXPECT_TRUE (sameBits (perRun.toneState[b][1], perSample.stage.toneState[b][1]));
         }
-        EXPECT_TRUE (sameBits (perRun.carrierPeak, perSample.carrierPeak));
+        EXPECT_TRUE (sameBits (perRun.carrierPeak, perSample.stage.carrierPeak));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 #include "engine/Ring.h"
+#include "support/OneSample.h"
 
 namespace
 {
@@ -48,11 +49,12 @@ TEST_P (RingSilentSidechainTest, BandTimesModulator)
 {
     const auto& c = GetParam();
     auto ring = makeRing (true, c.carrier, 0.0f, c.bias);
-    const float m = ring.carrierStep (0.0f);
+    vstest::RingSample one { ring };
+    const float m = one.carrier (0.0f);
     EXPECT_FLOAT_EQ (m, c.expectedGain);
 
     float left = 0.8f, right = -0.4f;
-    ring.processBand (0, 0.0f, left, right);
+    one.band (0, 0.0f, left, right);
     EXPECT_FLOAT_EQ (left, 0.8f * c.expectedGain);
     EXPECT_FLOAT_EQ (right, -0.4f * c.expectedGain);
     EXPECT_FLOAT_EQ (ring.ringNow, 1.0f);
@@ -67,11 +69,12 @@ INSTANTIATE_TEST_SUITE_P (Ring, RingSilentSidechainTest, ::testing::Values (
 TEST (RingCarrier, FollowerNormalisesAndRectifiedCarrierVanishesAtPeaks)
 {
     auto ring = makeRing (true, 1, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (ring.carrierStep (1.0f), 0.0f); // full-scale peak: m = 0
+    vstest::RingSample one { ring };
+    EXPECT_FLOAT_EQ (one.carrier (1.0f), 0.0f); // full-scale peak: m = 0
     EXPECT_FLOAT_EQ (ring.carrierPeak, 1.0f);
 
     // The follower then decays with 50 ms: the carrier comes back.
-    const float next = ring.carrierStep (0.5f);
+    const float next = one.carrier (0.5f);
     EXPECT_FLOAT_EQ (ring.carrierPeak, ring.carrierDecay);
     EXPECT_FLOAT_EQ (next, 1.0f - 0.5f / ring.carrierDecay);
     EXPECT_NEAR (ring.carrierDecay, 0.99958342f, 1e-7f);
@@ -80,16 +83,18 @@ TEST (RingCarrier, FollowerNormalisesAndRectifiedCarrierVanishesAtPeaks)
 TEST (RingCarrier, QuietSidechainIsNotBroughtToFullScale)
 {
     auto ring = makeRing (true, 0, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (ring.carrierStep (0.01f), 0.5f);   // 0.01 / 0.02
-    EXPECT_FLOAT_EQ (ring.carrierStep (-0.005f), -0.25f);
+    vstest::RingSample one { ring };
+    EXPECT_FLOAT_EQ (one.carrier (0.01f), 0.5f);   // 0.01 / 0.02
+    EXPECT_FLOAT_EQ (one.carrier (-0.005f), -0.25f);
 }
 
 TEST (RingCarrier, NonFiniteSidechainLeavesTheFollowerUsable)
 {
     auto ring = makeRing (true, 0, 0.0f, 0.0f);
-    ring.carrierStep (0.5f);
-    EXPECT_FLOAT_EQ (ring.carrierStep (std::numeric_limits<float>::infinity()), 1.0f);
-    EXPECT_FLOAT_EQ (ring.carrierStep (std::nanf ("")), 0.0f);
+    vstest::RingSample one { ring };
+    one.carrier (0.5f);
+    EXPECT_FLOAT_EQ (one.carrier (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_FLOAT_EQ (one.carrier (std::nanf ("")), 0.0f);
     EXPECT_TRUE (std::isfinite (ring.carrierPeak));
     EXPECT_LT (ring.carrierPeak, 0.5f);
 }
@@ -97,43 +102,42 @@ TEST (RingCarrier, NonFiniteSidechainLeavesTheFollowerUsable)
 TEST (RingCarrier, OffHoldsTheFollowerAndZeroesEveryProcessedAmount)
 {
     auto ring = makeRing (true, 0, 0.0f, 0.0f);
-    ring.carrierStep (0.3f);
+    vstest::RingSample one { ring };
+    one.carrier (0.3f);
     float l = 1.0f, r = 1.0f;
-    ring.processBand (2, 0.0f, l, r);
+    one.band (2, 0.0f, l, r);
+    one.band (3, 0.0f, l, r);
     ASSERT_FLOAT_EQ (ring.ringSmoothers[2].value, 1.0f);
 
+    // Off: the frame runs neither the carrier nor the bands, and holds each processed band at 0.
     ring.beginBlock (settings (false, 0, 0.0f, 0.0f, fullDepth, 20000.0f), rate);
-    ring.carrierStep (0.9f);
-    EXPECT_FLOAT_EQ (ring.carrierPeak, 0.3f);
-
-    l = 0.7f;
-    r = -0.2f;
-    ring.processBand (2, 1.0f, l, r);
-    EXPECT_EQ (l, 0.7f);
-    EXPECT_EQ (r, -0.2f);
+    ring.holdOff (2);
     EXPECT_EQ (ring.ringSmoothers[2].value, 0.0f);
+    EXPECT_EQ (ring.ringSmoothers[3].value, 1.0f);   // not processed: untouched
     EXPECT_EQ (ring.ringNow, 0.0f);
+    EXPECT_FLOAT_EQ (ring.carrierPeak, 0.3f);
 }
 
 TEST (RingAmount, EnvelopeFollowAndDepthSetTheTarget)
 {
     const float depth[4] = { 1.0f, 0.25f, 0.5f, 1.0f };
     vs::Ring ring;
+    vstest::RingSample one { ring };
     ring.reset (rate);
     for (auto& s : ring.ringSmoothers)
         s.downCoef = s.upCoef = 0.0f;
 
     ring.beginBlock (settings (true, 1, 1.0f, 0.0f, depth, 20000.0f), rate); // follow the curve fully
-    ring.carrierStep (0.0f);
+    one.carrier (0.0f);
     float l = 1.0f, r = 1.0f;
-    ring.processBand (2, 0.0f, l, r); // idle or counting down: curve value 0
+    one.band (2, 0.0f, l, r); // idle or counting down: curve value 0
     EXPECT_EQ (ring.ringSmoothers[2].value, 0.0f);
-    ring.processBand (2, 0.6f, l, r);
+    one.band (2, 0.6f, l, r);
     EXPECT_FLOAT_EQ (ring.ringSmoothers[2].value, 0.3f);
 
     ring.beginBlock (settings (true, 1, 0.0f, 0.0f, depth, 20000.0f), rate); // env follow 0 %: the depth
-    ring.carrierStep (0.0f);
-    ring.processBand (1, 0.0f, l, r);
+    one.carrier (0.0f);
+    one.band (1, 0.0f, l, r);
     EXPECT_FLOAT_EQ (ring.ringSmoothers[1].value, 0.25f);
 }
 
@@ -141,18 +145,19 @@ TEST (RingAmount, RingNowIsTheLargestProcessedAmount)
 {
     const float depth[4] = { 1.0f, 0.2f, 0.9f, 0.4f };
     vs::Ring ring;
+    vstest::RingSample one { ring };
     ring.reset (rate);
     for (auto& s : ring.ringSmoothers)
         s.downCoef = s.upCoef = 0.0f;
     ring.beginBlock (settings (true, 1, 0.0f, 0.0f, depth, 20000.0f), rate);
-    ring.carrierStep (0.0f);
+    one.carrier (0.0f);
     float l = 0.0f, r = 0.0f;
-    ring.processBand (1, 0.0f, l, r);
-    ring.processBand (3, 0.0f, l, r);
+    one.band (1, 0.0f, l, r);
+    one.band (3, 0.0f, l, r);
     EXPECT_FLOAT_EQ (ring.ringNow, 0.4f);
     EXPECT_EQ (ring.ringSmoothers[2].value, 0.0f); // not processed: untouched
 
-    ring.carrierStep (0.0f); // a new sample starts from 0
+    one.carrier (0.0f); // a new sample starts from 0
     EXPECT_EQ (ring.ringNow, 0.0f);
 }
 
@@ -190,18 +195,19 @@ INSTANTIATE_TEST_SUITE_P (Ring, RingToneTest, ::testing::Values (
 TEST (RingTone, LowPassFiltersTheRingedSignalOnlyWhenActive)
 {
     auto ring = makeRing (true, 1, 0.0f, 0.0f, 2000.0f);
-    ring.carrierStep (0.0f); // m = 1: ringed = sample
+    vstest::RingSample one { ring };
+    one.carrier (0.0f); // m = 1: ringed = sample
     float l = 1.0f, r = 1.0f;
-    ring.processBand (0, 0.0f, l, r);
+    one.band (0, 0.0f, l, r);
     EXPECT_FLOAT_EQ (l, ring.toneCoef);
     EXPECT_FLOAT_EQ (ring.toneState[0][1], ring.toneCoef);
 
     // Bypassed: the state holds its value and the band passes.
     const float held = ring.toneState[0][0];
     ring.beginBlock (settings (true, 1, 0.0f, 0.0f, fullDepth, 19999.0f), rate);
-    ring.carrierStep (0.0f);
+    one.carrier (0.0f);
     l = r = 1.0f;
-    ring.processBand (0, 0.0f, l, r);
+    one.band (0, 0.0f, l, r);
     EXPECT_FLOAT_EQ (l, 1.0f);
     EXPECT_EQ (ring.toneState[0][0], held);
 }
@@ -241,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P (Ring, RingSmoothingTest, ::testing::Values (
 TEST (RingSmoothing, PrepareZeroesAmountsWithAOneMillisecondGlide)
 {
     vs::Ring ring;
+    vstest::RingSample one { ring };
     EXPECT_EQ (ring.ringSmoothers[0].value, 1.0f);
     ring.toneState[3][1] = 0.5f;
     ring.carrierPeak = 0.7f;
@@ -255,8 +262,8 @@ TEST (RingSmoothing, PrepareZeroesAmountsWithAOneMillisecondGlide)
 
     // Ring switched on fades in with the glide rather than jumping.
     ring.beginBlock (settings (true, 1, 0.0f, 0.0f, fullDepth, 20000.0f), rate);
-    ring.carrierStep (0.0f);
+    one.carrier (0.0f);
     float l = 1.0f, r = 1.0f;
-    ring.processBand (0, 0.0f, l, r);
+    one.band (0, 0.0f, l, r);
     EXPECT_NEAR (ring.ringNow, 1.0 - std::exp (-1.0 / 48.0), 1e-6);
 }

@@ -161,6 +161,28 @@ TEST (WiringRing, SoloMidRingsOnlyBandTwoAndRingNowIsItsAmount)
     EXPECT_EQ (d.proc->engine.scope.state.colRingMax, ring.ringSmoothers[2].value);
 }
 
+TEST (WiringRing, OffPassesTheBandAndHoldsTheFollower)
+{
+    ProcessorDriver d (48000.0, 256);
+    d.set (vs::param::ringOn, 1.0f);
+    d.set (vs::param::ringEnv, 0.0f);        // amount = depth, no trigger needed
+    d.set (vs::param::source, 1.0f);
+    d.set (vs::param::duckOn, 0.0f);
+    auto sc = [] (int64_t i, int) { return sineAt (i, 200.0, 0.8); };
+    d.runBlocks (4800, vstest::dcOne, sc);
+    const float peak = d.proc->engine.ring.carrierPeak;
+    ASSERT_GT (peak, 0.0f);
+
+    d.set (vs::param::ringOn, 0.0f);
+    d.outL.clear();
+    d.runBlocks (4800, vstest::dcOne, sc);
+    EXPECT_EQ (d.proc->engine.ring.carrierPeak, peak);
+    EXPECT_EQ (d.proc->engine.ring.ringSmoothers[0].value, 0.0f);
+    EXPECT_EQ (d.proc->engine.ring.ringNow, 0.0f);
+    for (float v : d.outL)
+        ASSERT_EQ (v, 1.0f);
+}
+
 TEST (WiringRing, EnvFollowIsSilentBeforeTheFirstTriggerAndDuringCountdowns)
 {
     ProcessorDriver d (48000.0, 64);
