@@ -1,9 +1,7 @@
 #include "Crossover.h"
+#include "ChannelPair.h"
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vs
 {
@@ -11,11 +9,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double sqrt2 = 1.41421356237309504880;
-
-float runSection (Biquad& section, float x) noexcept
-{
-    return static_cast<float> (section.process (static_cast<double> (x)));
-}
 
 // Between 5 Hz and 0.49 x rate; a NaN frequency takes the floor.
 double clampFrequency (double f, double rate) noexcept
@@ -60,16 +53,6 @@ void Crossover::update (double key, double freq, double rate) noexcept
     keyRate = rate;
 }
 
-float Crossover::low (float x) noexcept
-{
-    return runSection (lp2, runSection (lp1, x));
-}
-
-float Crossover::high (float x) noexcept
-{
-    return runSection (hp2, runSection (hp1, x));
-}
-
 void Crossover::reset() noexcept
 {
     lp1.reset();
@@ -101,96 +84,69 @@ void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noe
     }
 }
 
-void BandSplit::process (const float (&dry)[2], float (&bandSignal)[4][2], float (&mixDry)[2]) noexcept
-{
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float lowA = splitLow[ch].low (dry[ch]);
-        const float highA = splitLow[ch].high (dry[ch]);
-
-        const float mid = splitHigh[ch].low (highA);
-        const float high = splitHigh[ch].high (highA);
-        const float low = lowAllpass[ch].low (lowA) + lowAllpass[ch].high (lowA);
-
-        bandSignal[1][ch] = low;
-        bandSignal[2][ch] = mid;
-        bandSignal[3][ch] = high;
-        mixDry[ch] = (low + mid) + high;
-    }
-}
-
-#if defined(__SSE2__)
 namespace
 {
-// A section of both channels in the two lanes of a double vector, with the same operations in
-// the same order as Biquad::process, so every lane rounds exactly as the scalar form does.
+// A section of both channels side by side, with the same operations in the same order as
+// Biquad::process, so every lane rounds exactly as the scalar form does.
 struct SectionPair
 {
-    __m128d b0, b1, b2, a1, a2;
-    __m128d s1, s2;
+    DoublePair b0, b1, b2, a1, a2;
+    DoublePair s1, s2;
 
     SectionPair (const Biquad& l, const Biquad& r) noexcept
-        : b0 (_mm_set_pd (r.b0, l.b0)), b1 (_mm_set_pd (r.b1, l.b1)), b2 (_mm_set_pd (r.b2, l.b2)),
-          a1 (_mm_set_pd (r.a1, l.a1)), a2 (_mm_set_pd (r.a2, l.a2)),
-          s1 (_mm_set_pd (r.s1, l.s1)), s2 (_mm_set_pd (r.s2, l.s2))
+        : b0 (DoublePair::of (l.b0, r.b0)), b1 (DoublePair::of (l.b1, r.b1)), b2 (DoublePair::of (l.b2, r.b2)),
+          a1 (DoublePair::of (l.a1, r.a1)), a2 (DoublePair::of (l.a2, r.a2)),
+          s1 (DoublePair::of (l.s1, r.s1)), s2 (DoublePair::of (l.s2, r.s2))
     {
     }
 
     void storeStates (Biquad& l, Biquad& r) const noexcept
     {
-        _mm_storel_pd (&l.s1, s1);
-        _mm_storeh_pd (&r.s1, s1);
-        _mm_storel_pd (&l.s2, s2);
-        _mm_storeh_pd (&r.s2, s2);
+        s1.storeTo (l.s1, r.s1);
+        s2.storeTo (l.s2, r.s2);
     }
 
     // SameOuter: b2 equals b0 bit for bit (as every crossover section has it), so b2 x x is b0 x x.
     template <bool SameOuter>
-    __m128d process (__m128d x) noexcept
+    DoublePair process (DoublePair x) noexcept
     {
-        const __m128d b0x = _mm_mul_pd (b0, x);
-        const __m128d y = _mm_add_pd (b0x, s1);
-        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
-        s2 = _mm_sub_pd (SameOuter ? b0x : _mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        const DoublePair b0x = b0 * x;
+        const DoublePair y = b0x + s1;
+        s1 = (b1 * x - a1 * y) + s2;
+        s2 = (SameOuter ? b0x : b2 * x) - a2 * y;
         return y;
     }
 
-    bool sameOuter() const noexcept { return _mm_movemask_pd (_mm_cmpeq_pd (b0, b2)) == 3; }
+    bool sameOuter() const noexcept { return b0.equals (b2); }
 };
 
-// Single precision between sections.
-inline __m128d roundToFloat (__m128d v) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (v)); }
-
-inline __m128d loadPair (const float (*p)[2], int k) noexcept
+// Two sections in cascade, single precision between them.
+template <bool SameOuter>
+inline FloatPair cascade (SectionPair& first, SectionPair& second, DoublePair x) noexcept
 {
-    return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p[k]))));
-}
-
-inline void storePair (float (*p)[2], int k, __m128 v) noexcept
-{
-    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p[k]), _mm_castps_si128 (v));
+    return second.process<SameOuter> (DoublePair::widen (first.process<SameOuter> (x).narrow())).narrow();
 }
 
 // One crossover of both channels over a run: the low-pass and high-pass cascades of the same
-// input; the two outputs go to `lowOut` and `highOut`, or, with `sumOut`, their sum in single
-// precision goes there.
+// input; the two outputs go to `lowOut` and `highOut`, or, with `Sum`, their sum in single
+// precision goes to `sumOut`.
 template <bool Sum, bool SameOuter>
 void crossoverRunWith (SectionPair& lp1, SectionPair& lp2, SectionPair& hp1, SectionPair& hp2, const float (*in)[2],
                        int n, float (*lowOut)[2], float (*highOut)[2], float (*sumOut)[2]) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
-        const __m128d x = loadPair (in, k);
-        const __m128 lo = _mm_cvtpd_ps (lp2.process<SameOuter> (roundToFloat (lp1.process<SameOuter> (x))));
-        const __m128 hi = _mm_cvtpd_ps (hp2.process<SameOuter> (roundToFloat (hp1.process<SameOuter> (x))));
+        const DoublePair x = DoublePair::widen (FloatPair::load (in[k]));
+        const FloatPair lo = cascade<SameOuter> (lp1, lp2, x);
+        const FloatPair hi = cascade<SameOuter> (hp1, hp2, x);
         if constexpr (Sum)
         {
-            storePair (sumOut, k, _mm_add_ps (lo, hi));
+            (lo + hi).store (sumOut[k]);
         }
         else
         {
-            storePair (lowOut, k, lo);
-            storePair (highOut, k, hi);
+            lo.store (lowOut[k]);
+            hi.store (highOut[k]);
         }
     }
 }
@@ -224,31 +180,9 @@ void BandSplit::processRun (const float (*dry)[2], int n, float (*low)[2], float
         crossoverRun<false> (splitHigh, highA, m, mid + start, high + start, nullptr);
         crossoverRun<true> (lowAllpass, lowA, m, nullptr, nullptr, low + start);
         for (int k = start; k < start + m; ++k)
-        {
-            const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (low[k]))),
-                                                       _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (mid[k])))),
-                                           _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (high[k]))));
-            storePair (mixDry, k, sum);
-        }
+            ((FloatPair::load (low[k]) + FloatPair::load (mid[k])) + FloatPair::load (high[k])).store (mixDry[k]);
     }
 }
-#else
-void BandSplit::processRun (const float (*dry)[2], int n, float (*low)[2], float (*mid)[2], float (*high)[2],
-                            float (*mixDry)[2]) noexcept
-{
-    for (int k = 0; k < n; ++k)
-    {
-        float bandSignal[4][2] {};
-        process (dry[k], bandSignal, mixDry[k]);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            low[k][ch] = bandSignal[1][ch];
-            mid[k][ch] = bandSignal[2][ch];
-            high[k][ch] = bandSignal[3][ch];
-        }
-    }
-}
-#endif
 
 void BandSplit::reset() noexcept
 {

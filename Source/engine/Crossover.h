@@ -16,11 +16,6 @@ struct Crossover
     // Recomputes the four sections when key or rate differ from the stored ones; states are kept.
     void update (double key, double freq, double rate) noexcept;
 
-    // One sample through the low-pass pair, or through the high-pass pair. The signal between
-    // sections is single precision, each section works in double.
-    float low (float x) noexcept;
-    float high (float x) noexcept;
-
     void reset() noexcept;
 };
 
@@ -46,12 +41,10 @@ struct BandSplit
     // Once per block, whether or not the split runs; cheap while nothing changed.
     void updateCoefficients (const SplitParams& p, double sampleRate) noexcept;
 
-    // One sample of both channels: writes bandSignal[1..3][ch] (low, mid, high) and
-    // mixDry[ch] = (low + mid) + high. bandSignal[0] is left alone.
-    void process (const float (&dry)[2], float (&bandSignal)[4][2], float (&mixDry)[2]) noexcept;
-
-    // The same for n samples in a row, channel pairs interleaved; each crossover runs over the
-    // whole run with its states held in registers, both channels side by side.
+    // n samples in a row, channel pairs interleaved: writes the low, mid and high bands and
+    // mixDry = (low + mid) + high. Each crossover runs over the whole run with its states held
+    // in registers, both channels side by side; a section works in double precision and the
+    // signal between sections is single precision.
     void processRun (const float (*dry)[2], int n, float (*low)[2], float (*mid)[2], float (*high)[2],
                      float (*mixDry)[2]) noexcept;
 

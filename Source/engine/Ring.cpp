@@ -1,9 +1,7 @@
 #include "Ring.h"
+#include "ChannelPair.h"
 #include <cmath>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vs
 {
@@ -67,44 +65,6 @@ void Ring::carrierRun (const float* scDelayed, int n, float* modulatorOut) noexc
 
 namespace
 {
-// Both channels of a pair side by side, in the low lanes of a vector register where there is
-// one; each lane takes the scalar operations.
-struct Lanes
-{
-#if defined(__SSE2__)
-    __m128 v;
-
-    static Lanes load (const float (&pair)[2]) noexcept
-    {
-        return { _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (pair))) };
-    }
-    static Lanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
-    static Lanes of (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
-    void store (float (&pair)[2]) const noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i*> (pair), _mm_castps_si128 (v)); }
-    Lanes operator+ (Lanes o) const noexcept { return { _mm_add_ps (v, o.v) }; }
-    Lanes operator- (Lanes o) const noexcept { return { _mm_sub_ps (v, o.v) }; }
-    Lanes operator* (Lanes o) const noexcept { return { _mm_mul_ps (v, o.v) }; }
-    void storeTo (float (&pair)[2]) const noexcept
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, v);
-        pair[0] = lanes[0];
-        pair[1] = lanes[1];
-    }
-#else
-    float l, r;
-
-    static Lanes load (const float (&pair)[2]) noexcept { return { pair[0], pair[1] }; }
-    static Lanes both (float x) noexcept { return { x, x }; }
-    static Lanes of (float left, float right) noexcept { return { left, right }; }
-    void store (float (&pair)[2]) const noexcept { pair[0] = l; pair[1] = r; }
-    Lanes operator+ (Lanes o) const noexcept { return { l + o.l, r + o.r }; }
-    Lanes operator- (Lanes o) const noexcept { return { l - o.l, r - o.r }; }
-    Lanes operator* (Lanes o) const noexcept { return { l * o.l, r * o.r }; }
-    void storeTo (float (&pair)[2]) const noexcept { store (pair); }
-#endif
-};
-
 // Per sample: the amount v glides to (curve x env + (1 - env)) x depth; each channel's
 // ringed = sample x m, low-passed unless the tone is bypassed, and the sample becomes
 // sample + (ringed - sample) x v.
@@ -115,26 +75,26 @@ void bandRunWith (Ring& s, int band, const float* curve, const float* m, int n, 
     const float env = s.params.env;
     const float depth = s.params.depth[band];
     Smoother amount = s.ringSmoothers[band];
-    const Lanes coef = Lanes::both (s.toneCoef);
-    Lanes tone = Lanes::of (s.toneState[band][0], s.toneState[band][1]);
+    const FloatPair coef = FloatPair::both (s.toneCoef);
+    FloatPair tone = FloatPair::of (s.toneState[band][0], s.toneState[band][1]);
     for (int k = 0; k < n; ++k)
     {
         const float target = (curve[k] * env + (1.0f - env)) * depth;
         const float v = amount.step (target);
-        const Lanes x = Lanes::load (pairs[k]);
-        Lanes ringed = x * Lanes::both (m[k]);
+        const FloatPair x = FloatPair::load (pairs[k]);
+        FloatPair ringed = x * FloatPair::both (m[k]);
         if constexpr (! ToneBypass)
         {
             tone = tone + (ringed - tone) * coef;
             ringed = tone;
         }
-        (x + (ringed - x) * Lanes::both (v)).store (pairs[k]);
+        (x + (ringed - x) * FloatPair::both (v)).store (pairs[k]);
         if (v > ringNowRun[k])
             ringNowRun[k] = v;
     }
     s.ringSmoothers[band] = amount;
     if constexpr (! ToneBypass)
-        tone.storeTo (s.toneState[band]);
+        tone.store (s.toneState[band]);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Crossover.h"
 #include "engine/DelayLines.h"
 #include "engine/Detector.h"
 #include "engine/Ring.h"
@@ -72,4 +73,20 @@ struct RingSample
         right = pair[0][1];
     }
 };
+
+// One sample of both channels through the band split: bandSignal[1..3] receive the low, mid
+// and high bands, mixDry their sum.
+inline void splitOne (vs::BandSplit& split, const float (&dry)[2], float (&bandSignal)[4][2], float (&mixDry)[2])
+{
+    const float in[1][2] { { dry[0], dry[1] } };
+    float low[1][2], mid[1][2], high[1][2], mix[1][2];
+    split.processRun (in, 1, low, mid, high, mix);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        bandSignal[1][ch] = low[0][ch];
+        bandSignal[2][ch] = mid[0][ch];
+        bandSignal[3][ch] = high[0][ch];
+        mixDry[ch] = mix[0][ch];
+    }
+}
 } // namespace vstest

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include "engine/Crossover.h"
 #include "engine/OutputStage.h"
 #include "engine/Ring.h"
 #include "engine/ScopeHistory.h"
@@ -190,6 +191,35 @@ struct ReferenceRing
             x = x + (ringed - x) * v;
         }
         ringNow = std::max (ringNow, v);
+    }
+};
+
+// The three-band split one sample at a time, on a copy of a split's sections. A crossover is two
+// low-pass and two high-pass sections in cascade, each section in double precision and the
+// signal between sections in single precision. The input's crossover at the low frequency gives
+// the low part and the rest; the rest's crossover at the high frequency gives mid and high; the
+// low part passes through the high crossover's all-pass (its low plus its high output).
+struct ReferenceSplit
+{
+    vs::BandSplit sections;
+
+    explicit ReferenceSplit (const vs::BandSplit& split) : sections (split) {}
+
+    static float section (vs::Biquad& s, float x) { return (float) s.process ((double) x); }
+    static float lowPass (vs::Crossover& c, float x) { return section (c.lp2, section (c.lp1, x)); }
+    static float highPass (vs::Crossover& c, float x) { return section (c.hp2, section (c.hp1, x)); }
+
+    void step (const float (&dry)[2], float (&low)[2], float (&mid)[2], float (&high)[2], float (&mix)[2])
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float lowPart = lowPass (sections.splitLow[ch], dry[ch]);
+            const float rest = highPass (sections.splitLow[ch], dry[ch]);
+            mid[ch] = lowPass (sections.splitHigh[ch], rest);
+            high[ch] = highPass (sections.splitHigh[ch], rest);
+            low[ch] = lowPass (sections.lowAllpass[ch], lowPart) + highPass (sections.lowAllpass[ch], lowPart);
+            mix[ch] = (low[ch] + mid[ch]) + high[ch];
+        }
     }
 };
 } // namespace vstest

@@ -41,9 +41,9 @@ const int runLengths[] { 64, 1, 3, 64, 17, 2, 64, 63, 5 };
 
 TEST (EngineRunForms, SplitRunMatchesTheSampleForm)
 {
-    vs::BandSplit perSample, perRun;
-    perSample.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
+    vs::BandSplit perRun;
     perRun.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
+    vstest::ReferenceSplit perSample (perRun);
     const auto l = testSignal (4000, 1), r = testSignal (4000, 2);
     size_t i = 0;
     for (int pass = 0; i + 64 < l.size(); ++pass)
@@ -58,15 +58,14 @@ TEST (EngineRunForms, SplitRunMatchesTheSampleForm)
         perRun.processRun (dry, n, low, mid, high, mix);
         for (int k = 0; k < n; ++k)
         {
-            float bands[4][2] {};
-            float mixDry[2] {};
-            perSample.process (dry[k], bands, mixDry);
+            float expectLow[2], expectMid[2], expectHigh[2], expectMix[2];
+            perSample.step (dry[k], expectLow, expectMid, expectHigh, expectMix);
             for (int ch = 0; ch < 2; ++ch)
             {
-                ASSERT_TRUE (sameBits (low[k][ch], bands[1][ch])) << i + (size_t) k;
-                ASSERT_TRUE (sameBits (mid[k][ch], bands[2][ch])) << i + (size_t) k;
-                ASSERT_TRUE (sameBits (high[k][ch], bands[3][ch])) << i + (size_t) k;
-                ASSERT_TRUE (sameBits (mix[k][ch], mixDry[ch])) << i + (size_t) k;
+                ASSERT_TRUE (sameBits (low[k][ch], expectLow[ch])) << i + (size_t) k;
+                ASSERT_TRUE (sameBits (mid[k][ch], expectMid[ch])) << i + (size_t) k;
+                ASSERT_TRUE (sameBits (high[k][ch], expectHigh[ch])) << i + (size_t) k;
+                ASSERT_TRUE (sameBits (mix[k][ch], expectMix[ch])) << i + (size_t) k;
             }
         }
         i += (size_t) n;

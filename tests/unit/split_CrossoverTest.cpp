@@ -3,6 +3,8 @@
 #include <ostream>
 #include <vector>
 #include "engine/Crossover.h"
+#include "support/OneSample.h"
+#include "support/SampleOracles.h"
 
 namespace
 {
@@ -92,6 +94,7 @@ TEST (SplitCrossover, KeysAreTheValuesBeforeClamping)
 TEST (SplitCrossover, SineAtCrossoverSplitsHalfAndHalfInPhase)
 {
     const double rate = 48000.0, f = 120.0;
+    // The crossover's coefficients run through the plain cascade the run form is checked against.
     vs::Crossover x;
     x.update (f, f, rate);
 
@@ -100,8 +103,8 @@ TEST (SplitCrossover, SineAtCrossoverSplitsHalfAndHalfInPhase)
     {
         const float s = (float) std::sin (2.0 * pi * f * n / rate);
         in.push_back (s);
-        low.push_back (x.low (s));
-        high.push_back (x.high (s));
+        low.push_back (vstest::ReferenceSplit::lowPass (x, s));
+        high.push_back (vstest::ReferenceSplit::highPass (x, s));
         sum.push_back (low.back() + high.back());
     }
 
@@ -142,7 +145,7 @@ TEST_P (SplitSumTest, ThreeBandsSumFlatOverASweep)
         {
             const float s = (float) (0.5 * std::sin (2.0 * pi * f * n / rate));
             const float dry[2] = { s, -s };
-            split.process (dry, bands, mixDry);
+            vstest::splitOne (split, dry, bands, mixDry);
             EXPECT_EQ (mixDry[0], (bands[1][0] + bands[2][0]) + bands[3][0]);
             left.push_back (mixDry[0]);
             right.push_back (mixDry[1]);
@@ -163,7 +166,7 @@ TEST (SplitCrossover, ResetClearsStatesButKeepsCoefficients)
     float bands[4][2] {};
     float mixDry[2] {};
     const float dry[2] = { 1.0f, 1.0f };
-    split.process (dry, bands, mixDry);
+    vstest::splitOne (split, dry, bands, mixDry);
     const double b0 = split.splitLow[0].lp1.b0;
     ASSERT_NE (split.splitLow[0].lp1.s1, 0.0);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "support/OneSample.h"
 #include "support/ProcessorDriver.h"
 
 // The band split, ring stage and scope history as the running processor uses them.
@@ -40,7 +41,7 @@ struct ReferenceSplit
                                  i >= lookahead ? mainAt (i - lookahead, 1) : 0.0f };
             float bandSignal[4][2] {};
             float mixDry[2] {};
-            split.process (dry, bandSignal, mixDry);
+            vstest::splitOne (split, dry, bandSignal, mixDry);
             for (int ch = 0; ch < 2; ++ch)
             {
                 for (int b = 1; b <= 3; ++b)
