@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "PluginProcessor.h"
 #include "support/FakePlayHead.h"
@@ -45,18 +46,18 @@ struct Rig
 
         if (setting == Setting::heaviest)
         {
-            set ("source", 3.0f);        // SC + MIDI
-            set ("multiband", 1.0f);
-            set ("ringOn", 1.0f);
-            set ("ringTone", 2000.0f);   // tone low-pass on
-            set ("ringEnv", 60.0f);
-            set ("ringBias", 30.0f);
-            set ("stereo", 1.0f);        // mid
-            set ("preDuck", 3.0f);
-            set ("mix", 80.0f);
-            set ("outGain", -3.0f);
-            for (const char* id : { "morph0", "morph1", "morph2", "morph3" })
-                set (id, 40.0f);
+            set (vs::param::source, 3.0f);        // SC + MIDI
+            set (vs::param::multiband, 1.0f);
+            set (vs::param::ringOn, 1.0f);
+            set (vs::param::ringTone, 2000.0f);   // tone low-pass on
+            set (vs::param::ringEnv, 60.0f);
+            set (vs::param::ringBias, 30.0f);
+            set (vs::param::stereo, 1.0f);        // mid
+            set (vs::param::preDuck, 3.0f);
+            set (vs::param::mix, 80.0f);
+            set (vs::param::outGain, -3.0f);
+            for (int band = 0; band < 4; ++band)
+                set (vs::param::morph (band), 40.0f);
             notes.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 17);
             notes.addEvent (juce::MidiMessage::noteOff (1, 36), 200);
         }
@@ -67,9 +68,9 @@ struct Rig
 
     ~Rig() { proc->setPlayHead (nullptr); }
 
-    void set (const char* id, float value)
+    void set (vs::param::Index i, float value)
     {
-        auto* p = proc->apvts.getParameter (id);
+        auto* p = proc->apvts.getParameter (vs::param::id (i));
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
@@ -141,16 +142,17 @@ uint64_t outputDigest (Setting setting)
 {
     Rig rig (setting);
     uint64_t h = 1469598103934665603ull;
-    const char* switches[][2] { { "source", "0" }, { "lookahead", "5" }, { "stereo", "1" }, { "detMode", "1" },
-                                { "source", "3" }, { "preDuck", "2.5" }, { "stereo", "2" }, { "bypass", "1" },
-                                { "bypass", "0" }, { "morph0", "70" }, { "listen", "1" }, { "listen", "0" },
-                                { "source", "2" }, { "mix", "35" }, { "depth0", "60" }, { "detMode", "0" } };
+    using namespace vs::param;
+    const std::pair<Index, float> switches[] { { source, 0.0f }, { lookahead, 5.0f }, { stereo, 1.0f }, { detMode, 1.0f },
+                                               { source, 3.0f }, { preDuck, 2.5f }, { stereo, 2.0f }, { bypass, 1.0f },
+                                               { bypass, 0.0f }, { morph0, 70.0f }, { listen, 1.0f }, { listen, 0.0f },
+                                               { source, 2.0f }, { mix, 35.0f }, { depth0, 60.0f }, { detMode, 0.0f } };
     for (int b = 0; b < 4000; ++b)
     {
         if (b % 250 == 100)
         {
-            const auto& sw = switches[(b / 250) % 16];
-            rig.set (sw[0], (float) std::atof (sw[1]));
+            const auto& [param, value] = switches[(b / 250) % 16];
+            rig.set (param, value);
         }
         rig.processOne();
         for (int ch = 0; ch < 2; ++ch)
