@@ -78,19 +78,6 @@ void clearSurplusOutputs (juce::AudioProcessor& p, juce::AudioBuffer<float>& buf
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-// Stage a: the mono sidechain sample, before the sidechain gain; bad samples enter as 0.
-template <int ScChannels>
-inline float sidechainMono (const float* const* sc, int i) noexcept
-{
-    using vs::DelayLines;
-    if constexpr (ScChannels == 0)
-        return 0.0f;
-    else if constexpr (ScChannels == 1)
-        return DelayLines::finiteOrZero (sc[0][i]);
-    else
-        return DelayLines::finiteOrZero ((DelayLines::finiteOrZero (sc[0][i]) + DelayLines::finiteOrZero (sc[1][i])) * 0.5f);
-}
-
 // Stage a over a run: the mono sidechain samples, before the sidechain gain; bad samples enter as 0.
 template <int ScChannels>
 inline void sidechainMonoRun (const float* const* sc, int start, int n, float* out) noexcept
