@@ -23,30 +23,43 @@ public:
     // Draws the component and everything in it, returning the texts in drawing order.
     static std::vector<DrawnText> texts (juce::Component& c)
     {
-        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        TextRecorder recorder (img);
-        {
-            juce::Graphics g (recorder);
-            c.paintEntireComponent (g, true);
-        }
-        return recorder.runs;
+        return textsOf (c.getWidth(), c.getHeight(), [&c] (juce::Graphics& g) { c.paintEntireComponent (g, true); });
     }
 
     // The texts a drawing function draws.
     template <typename Fn>
     static std::vector<DrawnText> textsOf (int w, int h, Fn&& draw)
     {
-        juce::Image img (juce::Image::ARGB, w, h, true);
+        return record (w, h, draw).runs;
+    }
+
+    // Every plain colour a drawing function fills or strokes with, in order.
+    template <typename Fn>
+    static std::vector<juce::Colour> coloursOf (int w, int h, Fn&& draw)
+    {
+        return record (w, h, draw).used;
+    }
+
+private:
+    explicit TextRecorder (const juce::Image& img) : juce::LowLevelGraphicsSoftwareRenderer (img) {}
+
+    struct Record
+    {
+        std::vector<DrawnText> runs;
+        std::vector<juce::Colour> used;
+    };
+
+    template <typename Fn>
+    static Record record (int w, int h, Fn&& draw)
+    {
+        juce::Image img (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
         TextRecorder recorder (img);
         {
             juce::Graphics g (recorder);
             draw (g);
         }
-        return recorder.runs;
+        return { recorder.runs, recorder.used };
     }
-
-private:
-    explicit TextRecorder (const juce::Image& img) : juce::LowLevelGraphicsSoftwareRenderer (img) {}
 
     void saveState() override
     {
@@ -64,6 +77,8 @@ private:
     void setFill (const juce::FillType& f) override
     {
         fills.back() = f.colour;
+        if (f.isColour())
+            used.push_back (f.colour);
         LowLevelGraphicsSoftwareRenderer::setFill (f);
     }
 
@@ -112,6 +127,7 @@ private:
 
     std::vector<juce::Colour> fills { juce::Colours::black };
     std::vector<DrawnText> runs;
+    std::vector<juce::Colour> used;
     juce::Point<float> lastAt;
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> glyphTables;
 };
