@@ -68,12 +68,9 @@ TEST_F (EditorCurveActions, PresetsLandInTheEditedCurvesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.apvts.state.removeChild (ui(), nullptr);
-        setParam ("multiband", c.multiband ? 1.0f : 0.0f);
         // Known, distinct curves everywhere, so any stray write shows.
-        for (int row = 0; row < 8; ++row)
-            for (int s = 0; s < 2; ++s)
-                processor.setCurve (row, s, curveOf ({ { 0, 0.1f * (float) row, 0 }, { 1, 0.05f * (float) s, 0 } }));
+        resetTo (c.multiband, [] (int row, int s)
+                 { return curveOf ({ { 0, 0.1f * (float) row, 0 }, { 1, 0.05f * (float) s, 0 } }); });
         const Table before = processor.curves;
 
         auto& e = open();

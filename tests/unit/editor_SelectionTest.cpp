@@ -317,11 +317,7 @@ TEST_F (EditorSelection, CurveEditorEditsTheCurveTheEnginePlays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.apvts.state.removeChild (ui(), nullptr);
-        setParam ("multiband", c.multiband ? 1.0f : 0.0f);
-        for (int row = 0; row < 8; ++row)
-            for (int s = 0; s < 2; ++s)
-                processor.setCurve (row, s, level);
+        resetTo (c.multiband, [&level] (int, int) { return level; });
         auto& e = open();
         for (const auto& [what, value] : c.steps)
         {

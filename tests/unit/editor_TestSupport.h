@@ -56,6 +56,17 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
     }
 
+    // No view state, the given multiband switch, and every curve of the table as curveAt (row, slot) gives.
+    template <typename CurveAt>
+    void resetTo (bool multiband, CurveAt&& curveAt)
+    {
+        processor.apvts.state.removeChild (ui(), nullptr);
+        setParam ("multiband", multiband ? 1.0f : 0.0f);
+        for (int row = 0; row < 8; ++row)
+            for (int s = 0; s < 2; ++s)
+                processor.setCurve (row, s, curveAt (row, s));
+    }
+
     float param (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
 
     VexloSidechainProcessor processor;
