@@ -89,8 +89,8 @@ private:
         const auto ch = charOf (font, glyph);
         const float advance = font.getStringWidthFloat ("M");
         auto* run = runs.empty() ? nullptr : &runs.back();
-        const bool continues = run != nullptr && run->colour == fills.back() && std::abs (at.y - lastAt.y) < 0.01f
-                            && at.x > lastAt.x && advance > 0.0f;
+        const bool continues = run != nullptr && run->colour == fills.back() && font == lastFont
+                            && std::abs (at.y - lastAt.y) < 0.01f && at.x > lastAt.x && advance > 0.0f;
         if (continues)
         {
             const int gaps = juce::roundToInt ((at.x - lastAt.x) / advance) - 1;
@@ -101,6 +101,7 @@ private:
             runs.push_back ({ juce::String::charToString (ch), fills.back(), at });
         }
         lastAt = at;
+        lastFont = font;
         LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
     }
 
@@ -129,6 +130,7 @@ private:
     std::vector<DrawnText> runs;
     std::vector<juce::Colour> used;
     juce::Point<float> lastAt;
+    juce::Font lastFont;
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> glyphTables;
 };
 } // namespace testsupport

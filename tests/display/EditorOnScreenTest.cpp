@@ -1,0 +1,158 @@
+// The editor in a real window, driven by the X server's own pointer: the paths that only a real
+// window and real mouse input take. Each case skips itself when no display is set.
+#include "unit/editor_TestSupport.h"
+#include "support/TextRecorder.h"
+#include "support/XSession.h"
+
+#include <thread>
+
+namespace
+{
+class EditorOnScreen : public edtest::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        if (! testsupport::hasDisplay())
+            GTEST_SKIP() << "needs an X display; no DISPLAY is set";
+        ASSERT_TRUE (testsupport::ignoreXErrors()) << "cannot install an X error handler";
+        ASSERT_TRUE (pointer.available()) << "cannot drive the X pointer (XTest)";
+    }
+
+    // The editor in a window of its own, as a host shows it.
+    VexloSidechainEditor& show()
+    {
+        auto& e = open();
+        e.addToDesktop (0);
+        e.setVisible (true);
+        for (int i = 0; i < 100 && ! e.isShowing(); ++i)
+            pump (10);
+        pump (100);
+        EXPECT_TRUE (e.isShowing());
+        return e;
+    }
+
+    // Runs the message loop (timers, posted calls, X events) for a while.
+    static void pump (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            edtest::runPendingMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    void pointAt (juce::Component& c)
+    {
+        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c.getScreenBounds().getCentre());
+        pointer.moveTo (physical.x, physical.y);
+        pump (50);
+    }
+
+    void press (juce::Component& c)
+    {
+        pointAt (c);
+        pointer.press();
+        pump (80);
+    }
+
+    void release()
+    {
+        pointer.release();
+        pump (80);
+    }
+
+    testsupport::ServerPointer pointer;
+};
+
+std::vector<testsupport::DrawnText> textsOf (const std::vector<testsupport::DrawnText>& all, const juce::String& text)
+{
+    std::vector<testsupport::DrawnText> found;
+    std::copy_if (all.begin(), all.end(), std::back_inserter (found), [&] (const auto& t) { return t.text == text; });
+    return found;
+}
+} // namespace
+
+// A real click on the top bar's RING switches the edited module; automation of "ringOn" does not.
+TEST_F (EditorOnScreen, RingToggleClickSelectsTheModule)
+{
+    setParam ("ringOn", 0.0f);
+    auto& e = show();
+    ASSERT_EQ (e.module, 1);
+
+    struct Step
+    {
+        const char* name;
+        bool click;
+        bool ringOn;
+        int module, page;
+    };
+    const Step steps[] = {
+        { "click switches the ring on", true, true, 0, 0 },
+        { "click switches it off", true, false, 1, 1 },
+        { "automation switches it on", false, true, 1, 1 },
+        { "click switches it off again", true, false, 1, 1 },
+        { "automation switches it off", false, false, 1, 1 },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        if (s.click)
+        {
+            press (e.ringToggle);
+            release();
+        }
+        else
+        {
+            setParam ("ringOn", s.ringOn ? 1.0f : 0.0f);
+            pump (50);
+        }
+        EXPECT_EQ (param ("ringOn") > 0.5f, s.ringOn);
+        EXPECT_EQ (e.ringToggle.getToggleState(), s.ringOn);
+        EXPECT_EQ (e.module, s.module);
+        EXPECT_EQ (e.page, s.page);
+    }
+}
+
+// A knob held with the mouse shows its value in a glowing tag instead of its label (value twice in
+// the default form), or its value in white (inline form); the screen follows at once.
+TEST_F (EditorOnScreen, HeldKnobShowsItsValueTag)
+{
+    setParam ("ringOn", 0.0f);
+    auto& e = show();
+    ASSERT_EQ (e.module, 1); // the MORPH knob shows in the ducking module
+    auto& screen = testsupport::ScreenProbe::attach (e.content);
+    screen.show();
+
+    struct Case
+    {
+        cc::Knob* knob;
+        int valueCountHeld;
+        bool labelWhileHeld;
+        juce::uint32 heldValueColour;
+    };
+    const Case cases[] = { { &e.mixKnob, 2, false, cc::text.getARGB() }, { &e.morphKnob, 1, true, 0xffffffff } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.knob->label);
+        const auto value = [&] { return c.knob->slider.getTextFromValue (c.knob->slider.getValue()); };
+
+        press (c.knob->slider);
+        ASSERT_TRUE (c.knob->slider.isMouseButtonDown());
+        auto texts = testsupport::TextRecorder::texts (*c.knob);
+        const auto held = textsOf (texts, value());
+        EXPECT_EQ ((int) held.size(), c.valueCountHeld);
+        EXPECT_EQ (textsOf (texts, c.knob->label).size(), c.labelWhileHeld ? 1u : 0u);
+        EXPECT_TRUE (std::any_of (held.begin(), held.end(), [&] (const auto& t) { return t.colour.getARGB() == c.heldValueColour; }));
+        EXPECT_TRUE (edtest::shownAsDrawn (screen, e.content, { c.knob }));
+
+        release();
+        texts = testsupport::TextRecorder::texts (*c.knob);
+        const auto released = textsOf (texts, value());
+        ASSERT_EQ (released.size(), 1u);
+        EXPECT_EQ (released[0].colour, cc::text);
+        EXPECT_EQ (textsOf (texts, c.knob->label).size(), 1u);
+        EXPECT_TRUE (edtest::shownAsDrawn (screen, e.content, { c.knob }));
+    }
+}
