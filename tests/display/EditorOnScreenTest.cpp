@@ -43,6 +43,15 @@ protected:
         }
     }
 
+    // Runs the message loop until done() holds, for at most maxMs.
+    template <typename Done>
+    static bool pumpUntil (Done&& done, int maxMs)
+    {
+        for (int waited = 0; waited < maxMs && ! done(); waited += 10)
+            pump (10);
+        return done();
+    }
+
     void pointAt (juce::Component& c)
     {
         const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c.getScreenBounds().getCentre());
@@ -155,4 +164,63 @@ TEST_F (EditorOnScreen, HeldKnobShowsItsValueTag)
         EXPECT_EQ (textsOf (texts, c.knob->label).size(), 1u);
         EXPECT_TRUE (edtest::shownAsDrawn (screen, e.content, { c.knob }));
     }
+}
+
+// Resizing a showing editor: the first size change hides the content behind a stretched snapshot and
+// stops the scope; the scale is stored only at the commit, which waits while a mouse button is held.
+TEST_F (EditorOnScreen, ResizeGestureShowsASnapshotUntilTheSizeSettles)
+{
+    auto& e = show();
+    ASSERT_TRUE (e.gestureShot.isNull()) << "no snapshot yet: the gesture takes one at once";
+    ASSERT_TRUE (e.scope.isTimerRunning());
+    const auto storedScale = ui()["uiScale"];
+
+    // A host (or the resize corner) sets a new size while a mouse button is held off the window.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto offWindow = display->totalArea.getBottomRight() - juce::Point<int> (5, 5);
+    ASSERT_FALSE (e.getScreenBounds().contains (offWindow));
+    const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (offWindow);
+    pointer.moveTo (physical.x, physical.y);
+    pointer.press();
+    e.setSize (930, 614);
+    pump (20);
+    EXPECT_TRUE (e.gestureActive);
+    EXPECT_FALSE (e.content.isVisible());
+    EXPECT_FALSE (e.scope.isTimerRunning());
+    EXPECT_FALSE (e.shotSettle.isTimerRunning());
+    EXPECT_TRUE (e.commitSettle.isTimerRunning());
+    ASSERT_TRUE (e.gestureShot.isValid());
+    EXPECT_EQ (e.gestureShot.getWidth(), 1240); // taken at the old scale
+    EXPECT_EQ (ui()["uiScale"], storedScale);
+
+    // The window shows the snapshot stretched over it, not a plain fill.
+    const auto painted = edtest::snapshot (e).rescaled (62, 41, juce::Graphics::highResamplingQuality);
+    const auto expected = e.gestureShot.rescaled (62, 41, juce::Graphics::highResamplingQuality);
+    int off = 0;
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 62; ++x)
+        {
+            const auto a = painted.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) > 16 || std::abs (a.getGreen() - b.getGreen()) > 16
+                || std::abs (a.getBlue() - b.getBlue()) > 16)
+                ++off;
+        }
+    EXPECT_LT (off, 62 * 41 / 50) << "pixels unlike the snapshot";
+
+    // Held: the commit waits in 150 ms steps.
+    pump (500);
+    EXPECT_TRUE (e.gestureActive);
+    EXPECT_FALSE (e.content.isVisible());
+    EXPECT_EQ (ui()["uiScale"], storedScale);
+
+    // Released: the size settles and is committed.
+    pointer.release();
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.gestureActive; }, 3000));
+    EXPECT_TRUE (e.content.isVisible());
+    EXPECT_TRUE (e.scope.isTimerRunning());
+    EXPECT_FLOAT_EQ (e.content.getTransform().mat00, 0.75f);
+    EXPECT_DOUBLE_EQ ((double) ui()["uiScale"], (double) (930.0f / 1240.0f));
+    EXPECT_TRUE (e.gestureShot.isNull());
+    EXPECT_TRUE (e.shotSettle.isTimerRunning());
 }
