@@ -72,7 +72,7 @@ protected:
         pump (80);
     }
 
-    testsupport::ServerPointer pointer;
+    testsupport::ServerInput pointer;
 };
 
 std::vector<testsupport::DrawnText> textsOf (const std::vector<testsupport::DrawnText>& all, const juce::String& text)
@@ -223,4 +223,41 @@ TEST_F (EditorOnScreen, ResizeGestureShowsASnapshotUntilTheSizeSettles)
     EXPECT_DOUBLE_EQ ((double) ui()["uiScale"], (double) (930.0f / 1240.0f));
     EXPECT_TRUE (e.gestureShot.isNull());
     EXPECT_TRUE (e.shotSettle.isTimerRunning());
+}
+
+// Pressing or releasing ctrl with the pointer resting near the curve shows or hides the segment's bend
+// drag at once (its cursor), without moving the pointer.
+TEST_F (EditorOnScreen, ControlKeyNearTheCurveOffersTheBendDrag)
+{
+    setParam ("ringOn", 0.0f);
+    vs::Curve rising;
+    rising.points = { { 0, 0, 0 }, { 1, 1, 0 } };
+    processor.setCurve (0, 0, rising);
+    auto& e = show();
+    ASSERT_EQ (e.module, 1);
+    auto& ce = e.curveEditor;
+    ce.refresh();
+
+    // On the curve at a fifth of the plot: no point or handle there.
+    const float plotW = (float) ce.getWidth() - 24.0f, plotH = (float) ce.getHeight() - 34.0f;
+    const juce::Point<float> onCurve (12.0f + 0.2f * plotW, 10.0f + plotH - 0.2f * plotH);
+    const auto screenPos = ce.localPointToGlobal (onCurve).roundToInt();
+    const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPos);
+    pointer.moveTo (physical.x, physical.y);
+    pump (100);
+    ASSERT_TRUE (ce.isMouseOver (false));
+    const juce::MouseCursor plain, bend (juce::MouseCursor::UpDownResizeCursor);
+    EXPECT_TRUE (ce.getMouseCursor() == plain);
+
+    pointer.control (true);
+    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == bend; }, 1000));
+    pointer.control (false);
+    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == plain; }, 1000));
+
+    // The framework also sends a moved event after a key change, later; the editor's own answer to the
+    // change itself comes at once.
+    ce.modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE (ce.getMouseCursor() == bend);
+    ce.modifierKeysChanged (juce::ModifierKeys());
+    EXPECT_TRUE (ce.getMouseCursor() == plain);
 }

@@ -33,11 +33,12 @@ inline bool ignoreXErrors()
     return installed;
 }
 
-// The X server's pointer: moves and presses of the left button, as a user's mouse makes them.
-class ServerPointer
+// The X server's pointer and keyboard: moves and presses of the left button and of the control key,
+// as a user's mouse and keyboard make them.
+class ServerInput
 {
 public:
-    ServerPointer()
+    ServerInput()
     {
         x11 = dlopen ("libX11.so.6", RTLD_LAZY);
         xtst = dlopen ("libXtst.so.6", RTLD_LAZY);
@@ -49,17 +50,21 @@ public:
         closeDisplay = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XCloseDisplay"));
         motion = reinterpret_cast<int (*) (void*, int, int, int, unsigned long)> (dlsym (xtst, "XTestFakeMotionEvent"));
         button = reinterpret_cast<int (*) (void*, unsigned, int, unsigned long)> (dlsym (xtst, "XTestFakeButtonEvent"));
+        key = reinterpret_cast<int (*) (void*, unsigned, int, unsigned long)> (dlsym (xtst, "XTestFakeKeyEvent"));
+        keycodeOf = reinterpret_cast<unsigned char (*) (void*, unsigned long)> (dlsym (x11, "XKeysymToKeycode"));
         if (open != nullptr && flush != nullptr && sync != nullptr && closeDisplay != nullptr && motion != nullptr
-            && button != nullptr)
+            && button != nullptr && key != nullptr && keycodeOf != nullptr)
             display = open (nullptr);
     }
 
-    ~ServerPointer()
+    ~ServerInput()
     {
         if (display != nullptr)
         {
             if (held)
                 release();
+            if (controlHeld)
+                control (false);
             closeDisplay (display);
         }
     }
@@ -70,6 +75,11 @@ public:
     void moveTo (int x, int y) { send ([&] { motion (display, -1, x, y, 0); }); }
     void press() { held = true; send ([&] { button (display, 1, 1, 0); }); }
     void release() { held = false; send ([&] { button (display, 1, 0, 0); }); }
+    void control (bool down)
+    {
+        controlHeld = down;
+        send ([&] { key (display, keycodeOf (display, 0xffe3 /* Control_L */), down ? 1 : 0, 0); });
+    }
 
 private:
     template <typename Fn>
@@ -85,11 +95,13 @@ private:
     void* x11 = nullptr;
     void* xtst = nullptr;
     void* display = nullptr;
-    bool held = false;
+    bool held = false, controlHeld = false;
     int (*flush) (void*) = nullptr;
     int (*sync) (void*, int) = nullptr;
     int (*closeDisplay) (void*) = nullptr;
     int (*motion) (void*, int, int, int, unsigned long) = nullptr;
     int (*button) (void*, unsigned, int, unsigned long) = nullptr;
+    int (*key) (void*, unsigned, int, unsigned long) = nullptr;
+    unsigned char (*keycodeOf) (void*, unsigned long) = nullptr;
 };
 } // namespace testsupport
