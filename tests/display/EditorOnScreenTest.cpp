@@ -171,7 +171,10 @@ TEST_F (EditorOnScreen, HeldKnobShowsItsValueTag)
 TEST_F (EditorOnScreen, ResizeGestureShowsASnapshotUntilTheSizeSettles)
 {
     auto& e = show();
-    ASSERT_TRUE (e.gestureShot.isNull()) << "no snapshot yet: the gesture takes one at once";
+    // As within 600 ms of opening (a slow start may have taken one already): no snapshot yet, so the
+    // gesture takes one at once.
+    e.gestureShot = {};
+    e.shotSettle.startTimer (600);
     ASSERT_TRUE (e.scope.isTimerRunning());
     const auto storedScale = ui()["uiScale"];
 
