@@ -61,12 +61,12 @@ TEST_F (VhsTexts, TimecodeStatusAndGainLines)
         scope->shiftMs = c.shiftMs;
 
         const auto texts = testsupport::TextRecorder::texts (*scope);
-        for (const auto& [text, colour] : c.shown)
+        for (const auto& shown : c.shown)
         {
-            const bool found = std::any_of (texts.begin(), texts.end(), [&] (const testsupport::DrawnText& t)
-                                            { return t.text == text && t.colour.getARGB() == colour; });
-            EXPECT_TRUE (found) << "\"" << text << "\" not drawn in " << juce::Colour (colour).toDisplayString (true)
-                                << "; drawn:" << listed (texts);
+            const bool found = std::any_of (texts.begin(), texts.end(), [&shown] (const testsupport::DrawnText& t)
+                                            { return t.text == shown.first && t.colour.getARGB() == shown.second; });
+            EXPECT_TRUE (found) << "\"" << shown.first << "\" not drawn in "
+                                << juce::Colour (shown.second).toDisplayString (true) << "; drawn:" << listed (texts);
         }
     }
 }
