@@ -33,7 +33,8 @@ step() {
 # Test executables that the configuration defines (the allocation test exists only with its sources).
 test_targets() {
     local build=$1
-    local targets=(vexlo_tests)
+    # ctest runs every test it knows: the display cases (skipped without a display) and the standalone's.
+    local targets=(vexlo_tests vexlo_display_tests VexloSidechain_Standalone)
     if cmake --build "$build" --target help | grep -q '^vexlo_alloc_tests:'; then
         targets+=(vexlo_alloc_tests)
     fi

@@ -11,7 +11,9 @@ build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
-# Hosted editors are embedded in X11 windows: those cases run on a virtual display.
+# Hosted editors are embedded in X11 windows, and the on-screen editor cases need real windows and the
+# X pointer: those cases run on a virtual display.
 (cd "$build" && xvfb-run -a ctest --output-on-failure -R HostEditor)
+(cd "$build" && xvfb-run -a ctest --output-on-failure -L display)
 
 bash scripts/sanitizers.sh

@@ -1,4 +1,5 @@
 #include "cc/Fonts.h"
+#include "cc/KeptUntilShutdown.h"
 
 #include "BinaryData.h"
 
@@ -13,16 +14,21 @@ juce::Typeface::Ptr loadTypeface (const char* resourceName)
     return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
 }
 
+namespace
+{
+using KeptTypeface = KeptUntilShutdown<juce::Typeface::Ptr>;
+KeptTypeface* keptBold = nullptr;
+KeptTypeface* keptMedium = nullptr;
+} // namespace
+
 juce::Typeface::Ptr typefaceBold()
 {
-    static const juce::Typeface::Ptr typeface = loadTypeface ("JetBrainsMonoBold_ttf");
-    return typeface;
+    return KeptTypeface::get (keptBold, [] { return loadTypeface ("JetBrainsMonoBold_ttf"); });
 }
 
 juce::Typeface::Ptr typefaceMedium()
 {
-    static const juce::Typeface::Ptr typeface = loadTypeface ("JetBrainsMonoMedium_ttf");
-    return typeface;
+    return KeptTypeface::get (keptMedium, [] { return loadTypeface ("JetBrainsMonoMedium_ttf"); });
 }
 
 juce::Font fontFrom (juce::Typeface::Ptr typeface, float size, bool bold)

@@ -7,7 +7,8 @@ namespace cc
 // The embedded typeface of that resource name, or null when it is absent or unreadable.
 juce::Typeface::Ptr loadTypeface (const char* resourceName);
 
-// The two embedded weights, loaded once per process (null for good when loading failed).
+// The two embedded weights, loaded once and kept until the framework shuts down (null for good when
+// loading failed).
 juce::Typeface::Ptr typefaceBold();
 juce::Typeface::Ptr typefaceMedium();
 

@@ -75,6 +75,8 @@ void Knob::paint (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 }
 
+void Knob::enablementChanged() { repaint(); }
+
 void Knob::sliderValueChanged (juce::Slider*) { repaint(); }
 void Knob::sliderDragStarted (juce::Slider*) { repaint(); }
 void Knob::sliderDragEnded (juce::Slider*) { repaint(); }

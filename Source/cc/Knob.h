@@ -14,6 +14,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The texts' opacity follows enablement, which the framework does not repaint for.
+    void enablementChanged() override;
 
     juce::Slider slider;
     juce::String label;

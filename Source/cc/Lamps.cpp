@@ -1,4 +1,5 @@
 #include "cc/Lamps.h"
+#include "cc/KeptUntilShutdown.h"
 #include "cc/Palette.h"
 
 #include "BinaryData.h"
@@ -113,7 +114,9 @@ juce::Image recolourLamp (const juce::Image& photo, juce::Colour colour, bool li
 
 const juce::Image& lampImage (juce::Colour colour, bool lit)
 {
-    static std::map<std::uint32_t, juce::Image> cache;
+    using Cache = KeptUntilShutdown<std::map<std::uint32_t, juce::Image>>;
+    static Cache* kept = nullptr;
+    auto& cache = Cache::get (kept, [] { return std::map<std::uint32_t, juce::Image>(); });
 
     const auto cacheKey = lampKey (colour, lit);
     if (auto found = cache.find (cacheKey); found != cache.end())

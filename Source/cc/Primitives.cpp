@@ -1,4 +1,5 @@
 #include "cc/Primitives.h"
+#include "cc/KeptUntilShutdown.h"
 #include "cc/Fonts.h"
 #include "cc/Lamps.h"
 #include "cc/Palette.h"
@@ -263,7 +264,9 @@ void drawScreenBezel (juce::Graphics& g, juce::Rectangle<float> area, float radi
 
 void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    static std::array<juce::Image, 2> images;
+    using Images = KeptUntilShutdown<std::array<juce::Image, 2>>;
+    static Images* kept = nullptr;
+    auto& images = Images::get (kept, [] { return std::array<juce::Image, 2>(); });
     auto& image = images[getSkin() == Skin::caldra ? 1 : 0];
 
     if (! image.isValid())

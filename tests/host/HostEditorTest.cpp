@@ -1,41 +1,13 @@
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <thread>
 #include "HostFixture.h"
+#include "support/XSession.h"
 
 namespace
 {
 constexpr int designWidth = 1240;
 constexpr int designHeight = 818;
-
-// On Linux both hosting wrappers embed the plug-in's view in an X11 window (XEmbedComponent)
-// while the editor is being created, so neither can create one without a display.
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-// Without a window manager some window properties name atoms that do not exist (BadAtom).
-// The framework installs its forgiving X error handler only in applications, so this
-// console program would otherwise be ended by Xlib's default handler.
-void ignoreXErrors()
-{
-    static const bool installed = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY); // stays loaded, as the framework's copy does
-        auto* setHandler = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-        if (setHandler == nullptr)
-            return false;
-        setHandler ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    ASSERT_TRUE (installed) << "cannot install an X error handler";
-}
 
 bool platformScaleIsOne()
 {
@@ -52,11 +24,11 @@ TEST_P (HostEditor, OpensAndClosesRepeatedlyWhileTheAudioThreadRuns)
     auto plugin = loadPrepared (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     EXPECT_TRUE (plugin->hasEditor());
-    if (! hasDisplay())
+    // On Linux both hosting wrappers embed the plug-in's view in an X11 window (XEmbedComponent)
+    // while the editor is being created, so neither can create one without a display.
+    if (! testsupport::hasDisplay())
         GTEST_SKIP() << vhost::formatName (format()) << " hosting embeds the editor in an X11 window; no DISPLAY is set";
-    ignoreXErrors();
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE (testsupport::ignoreXErrors()) << "cannot install an X error handler";
 
     // The editor's timers read what the engine publishes from the audio thread; kicks on the
     // sidechain keep those values moving the whole time.

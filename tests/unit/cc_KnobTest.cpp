@@ -1,4 +1,5 @@
 #include "cc_TestSupport.h"
+#include "support/ScreenProbe.h"
 
 using cctest::CcSkin;
 
@@ -87,6 +88,49 @@ TEST_F (CcKnobPaint, TextFadesWhenDisabled)
     {
         EXPECT_EQ (maxAlpha (*img, labelStrip), 0x66);
         EXPECT_EQ (maxAlpha (*img, valueStrip), 0x66);
+    }
+}
+
+// On screen the texts follow an enablement change at once, with no other repaint to help them.
+TEST_F (CcKnobPaint, TextsFollowEnablementOnScreen)
+{
+    struct Case
+    {
+        const char* name;
+        bool inlineForm, viaParent;
+        juce::Rectangle<int> textArea; // label strip, or the inline value
+    };
+    const Case cases[] = {
+        { "knob itself", false, false, { 0, 0, 80, 22 } },
+        { "parent", false, true, { 0, 83, 80, 17 } },
+        { "inline knob", true, false, { 94, 0, 76, 30 } },
+        { "inline knob in parent", true, true, { 0, 0, 60, 30 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Component window, parent;
+        cc::Knob knob ("LEVEL", cc::amber);
+        window.setLookAndFeel (&lf);
+        window.setBounds (0, 0, 170, 100);
+        window.setVisible (true);
+        window.addAndMakeVisible (parent);
+        parent.setBounds (window.getLocalBounds());
+        parent.addAndMakeVisible (knob);
+        knob.inlineLabel = c.inlineForm;
+        knob.labelWidth = 60;
+        knob.setBounds (0, 0, c.inlineForm ? 170 : 80, c.inlineForm ? 30 : 100);
+        knob.slider.setRange (0, 100);
+        knob.slider.setValue (40);
+        auto& screen = testsupport::ScreenProbe::attach (window);
+        EXPECT_EQ (maxAlpha (screen.show(), c.textArea), 0xff);
+
+        auto& switched = c.viaParent ? parent : static_cast<juce::Component&> (knob);
+        switched.setEnabled (false);
+        EXPECT_EQ (maxAlpha (screen.show(), c.textArea), 0x66);
+        switched.setEnabled (true);
+        EXPECT_EQ (maxAlpha (screen.show(), c.textArea), 0xff);
+        window.setLookAndFeel (nullptr);
     }
 }
 

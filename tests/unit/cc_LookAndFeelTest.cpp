@@ -1,4 +1,5 @@
 #include "cc_TestSupport.h"
+#include "support/TextRecorder.h"
 
 using cctest::CcSkin;
 
@@ -100,7 +101,9 @@ struct ButtonSetup
     bool vexlo = false;
 };
 
-juce::Image renderButton (cc::RuvadOzidLookAndFeel& lf, const ButtonSetup& s, bool down = false, int w = 90, int h = 28)
+// Runs fn on a text button set up as given, inside a parent, drawn by the kit's look-and-feel.
+template <typename Fn>
+auto withButton (cc::RuvadOzidLookAndFeel& lf, const ButtonSetup& s, bool down, int w, int h, Fn&& fn)
 {
     juce::Component parent;
     juce::TextButton b ("KEY");
@@ -115,13 +118,21 @@ juce::Image renderButton (cc::RuvadOzidLookAndFeel& lf, const ButtonSetup& s, bo
     b.setEnabled (s.enabled);
     if (down)
         b.setState (juce::Button::buttonDown);
-    auto img = cctest::draw (w, h, [&] (juce::Graphics& g)
-    {
-        lf.drawButtonBackground (g, b, {}, false, down);
-        lf.drawButtonText (g, b, false, down);
-    });
+    auto result = fn (b);
     b.setLookAndFeel (nullptr);
-    return img;
+    return result;
+}
+
+juce::Image renderButton (cc::RuvadOzidLookAndFeel& lf, const ButtonSetup& s, bool down = false, int w = 90, int h = 28)
+{
+    return withButton (lf, s, down, w, h, [&] (juce::TextButton& b)
+    {
+        return cctest::draw (w, h, [&] (juce::Graphics& g)
+        {
+            lf.drawButtonBackground (g, b, {}, false, down);
+            lf.drawButtonText (g, b, false, down);
+        });
+    });
 }
 
 bool reddish (juce::Colour p) { return p.getRed() > 120 && p.getRed() > p.getGreen() + 50 && p.getRed() > p.getBlue() + 40; }
@@ -173,6 +184,43 @@ TEST_F (CcLookAndFeel, PressedKeyDropsItsShadowAndSinks)
     // The top edge moves one unit down.
     EXPECT_GT (up.getPixelAt (45, 2).getAlpha(), 0xc0);
     EXPECT_LT (down.getPixelAt (45, 2).getAlpha(), 0x10);
+}
+
+// The text colour of every kind of key in both skins; a disabled key fades its text to 0.4.
+TEST_F (CcLookAndFeel, ButtonTextColours)
+{
+    struct Case
+    {
+        const char* name;
+        cc::Skin skin;
+        ButtonSetup setup;
+        juce::uint32 expected;
+    };
+    const auto layerC = cc::layerC; // captured in our skin, drawn in the current one
+    const Case cases[] = {
+        { "lit radio key", cc::Skin::sidechain, { false, true, true, layerC }, 0xffffffff },
+        { "lit radio key, disabled", cc::Skin::sidechain, { false, true, false, layerC }, 0x66ffffff },
+        { "toggle on", cc::Skin::sidechain, { true, true, true, layerC }, 0xffeef1f5 },
+        { "toggle on, disabled", cc::Skin::sidechain, { true, true, false, layerC }, 0x66eef1f5 },
+        { "radio key off, disabled", cc::Skin::sidechain, { false, false, false, layerC }, 0x66eef1f5 },
+        { "caldra on", cc::Skin::caldra, { true, true, true, layerC }, 0xffffffff },
+        { "caldra on, disabled", cc::Skin::caldra, { false, true, false, layerC }, 0x66ffffff },
+        { "caldra toggle off", cc::Skin::caldra, { true, false, true, layerC }, 0xd9ff5a36 },
+        { "caldra toggle off, disabled", cc::Skin::caldra, { true, false, false, layerC }, 0x57ff5a36 },
+        { "caldra radio key off, disabled", cc::Skin::caldra, { false, false, false, layerC }, 0x66e2f3e4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        cc::setSkin (c.skin);
+        const auto texts = withButton (lf, c.setup, false, 90, 28, [this] (juce::TextButton& b)
+        {
+            return testsupport::TextRecorder::textsOf (90, 28, [&] (juce::Graphics& g) { lf.drawButtonText (g, b, false, false); });
+        });
+        ASSERT_EQ (texts.size(), 1u);
+        EXPECT_EQ (texts[0].text, "KEY");
+        EXPECT_EQ (texts[0].colour.getARGB(), c.expected) << texts[0].colour.toDisplayString (true);
+    }
 }
 
 TEST_F (CcLookAndFeel, CaldraKeyGlowsWhenOn)
@@ -319,6 +367,19 @@ TEST_F (CcLookAndFeel, ResizeCornerAlphaFollowsTheMouse)
         // On the middle stroke the core colour is neon over black at the given alpha.
         const auto p = img.getPixelAt (13, 13);
         EXPECT_NEAR (p.getGreen(), cc::neon.getGreen() * expected / 255.0, 40) << expected;
+    }
+
+    // Exactly: three strokes, each a glow at 0.18 times its core's alpha under the core.
+    const std::tuple<bool, bool, juce::uint8, juce::uint8> alphas[] = {
+        { false, false, 0x15, 0x73 }, { true, false, 0x27, 0xd9 }, { false, true, 0x2e, 0xff }, { true, true, 0x2e, 0xff } };
+    for (const auto& [over, dragging, glow, core] : alphas)
+    {
+        SCOPED_TRACE (juce::String ((int) over) + " " + juce::String ((int) dragging));
+        const auto used = testsupport::TextRecorder::coloursOf (20, 20, [&, o = over, d = dragging] (juce::Graphics& g)
+                                                                { lf.drawCornerResizer (g, 20, 20, o, d); });
+        ASSERT_EQ (used.size(), 6u);
+        for (size_t i = 0; i < used.size(); ++i)
+            EXPECT_EQ (used[i], cc::neon.withAlpha (i % 2 == 0 ? glow : core)) << i << " " << used[i].toDisplayString (true);
     }
 }
 } // namespace

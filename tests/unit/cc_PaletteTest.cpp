@@ -33,6 +33,45 @@ INSTANTIATE_TEST_SUITE_P (Cases, CcSkinned, ::testing::Values (
     [] (const ::testing::TestParamInfo<SkinnedCase>& p)
     { return "c" + std::to_string (p.index) + (p.param.current == cc::Skin::caldra ? "_caldra" : "_sidechain"); });
 
+// The whole skin table as published: every column of both skins reaches its palette colour, and
+// cc::skinned maps each to the same column of the current skin (column 0 has no palette colour).
+TEST_F (CcSkin, SkinTableHoldsThePublishedColours)
+{
+    struct Column
+    {
+        const char* name;
+        const juce::Colour* palette;
+        juce::uint32 sidechain, caldra;
+    };
+    const Column table[] = {
+        { "bg", nullptr, 0xff060912, 0xff0c0e10 },         { "panel", &cc::panel, 0xff0b1020, 0xff121518 },
+        { "panelEdge", &cc::panelEdge, 0xff2a3550, 0xff2f363c }, { "glass", &cc::glass, 0xff04070f, 0xff0b0d0f },
+        { "crt", &cc::crt, 0xff02040a, 0xff020803 },       { "outside", &cc::outside, 0xff04060c, 0xff050607 },
+        { "text", &cc::text, 0xffe6f3ff, 0xffe2f3e4 },     { "dim", &cc::dim, 0xffbccbe0, 0xffaec6b2 },
+        { "osdGreen", &cc::osdGreen, 0xffd8ffd8, 0xffc8ffc8 }, { "neon", &cc::neon, 0xff5fd6ff, 0xff4dff7a },
+        { "accent", &cc::accent, 0xffb08cff, 0xffa6ff3c }, { "layerA", &cc::layerA, 0xff45c8ff, 0xff36e6c8 },
+        { "layerB", &cc::layerB, 0xffff5cc6, 0xffeef4e6 }, { "layerC", &cc::layerC, 0xffff4b5c, 0xffff5a36 },
+        { "vexlo", &cc::vexlo, 0xffff7be3, 0xffff8a24 },   { "amber", &cc::amber, 0xffffb63b, 0xffffc93c },
+    };
+    const auto atAlpha = [] (juce::uint32 argb, juce::uint8 a) { return juce::Colour (argb).withAlpha (a); };
+    for (const auto skin : { cc::Skin::caldra, cc::Skin::sidechain })
+    {
+        cc::setSkin (skin);
+        const bool caldra = skin == cc::Skin::caldra;
+        for (const auto& c : table)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (caldra ? " caldra" : " sidechain"));
+            const auto mine = caldra ? c.caldra : c.sidechain, other = caldra ? c.sidechain : c.caldra;
+            if (c.palette != nullptr)
+            {
+                EXPECT_EQ (c.palette->getARGB(), mine);
+            }
+            EXPECT_EQ (cc::skinned (atAlpha (other, 0x80)), atAlpha (mine, 0x80));
+            EXPECT_EQ (cc::skinned (juce::Colour (mine)).getARGB(), mine);
+        }
+    }
+}
+
 TEST_F (CcSkin, SetSkinSwitchesSkinnableColoursOnlyAndRestores)
 {
     const juce::Colour* skinnable[] = { &cc::panel, &cc::panelEdge, &cc::glass, &cc::crt, &cc::outside, &cc::text,
@@ -95,9 +134,12 @@ TEST_F (CcSkin, UseSkinOfReadsTopLevelProperty)
     child.setLookAndFeel (&lf);
     const auto comboText = [&] { return lf.findColour (juce::ComboBox::textColourId); };
 
+    // A colour set by hand shows whether the look-and-feel's colours were applied again.
+    const juce::Colour byHand (0xff123456);
+    lf.setColour (juce::ComboBox::textColourId, byHand);
     cc::useSkinOf (child); // no property: nothing changes
     EXPECT_EQ (cc::getSkin(), cc::Skin::sidechain);
-    EXPECT_EQ (comboText(), cc::lcdInk);
+    EXPECT_EQ (comboText(), byHand);
 
     child.getProperties().set ("vsSkin", 1); // only the top-level component counts
     cc::useSkinOf (child);
@@ -105,7 +147,7 @@ TEST_F (CcSkin, UseSkinOfReadsTopLevelProperty)
 
     top.getProperties().set ("vsSkin", 0); // equal to the current skin
     cc::useSkinOf (child);
-    EXPECT_EQ (comboText(), cc::lcdInk);
+    EXPECT_EQ (comboText(), byHand);
 
     top.getProperties().set ("vsSkin", 1);
     cc::useSkinOf (child);

@@ -2,6 +2,7 @@
 
 // Helpers shared by the skin kit's tests: headless rendering and pixel probes.
 #include "cc/SkinKit.h"
+#include "support/ScreenProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,5 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance)
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
-inline bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
+using testsupport::sameImage;
 } // namespace cctest

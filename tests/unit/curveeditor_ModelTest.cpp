@@ -1,4 +1,5 @@
 #include "curveeditor_TestSupport.h"
+#include "support/ScreenProbe.h"
 
 using namespace cetest;
 
@@ -414,5 +415,42 @@ TEST_F (CurveEditorTest, PlotWithoutSizeEditsFiniteValues)
         juce::Graphics g (img);
         ed.paintEntireComponent (g, true);
         EXPECT_EQ (probe.staticLayer().getWidth(), juce::jmax (1, size.x)) << size.toString();
+    }
+}
+
+// The moving play line repaints only the strips it leaves and enters, and none at or past 0.995.
+TEST_F (CurveEditorTest, PlayLineRepaintsOnlyItsStrips)
+{
+    ed.setVisible (true);
+    auto& screen = testsupport::ScreenProbe::attach (ed);
+    probe.pollEngine(); // takes in morph and length first
+    struct Step
+    {
+        float phase;
+        std::vector<float> strips;
+    };
+    const Step steps[] {
+        { 0.5f, { 0.5f } },            // from idle (1.0)
+        { 0.25f, { 0.5f, 0.25f } },
+        { 0.25005f, {} },              // too small a step
+        { 0.996f, { 0.25f } },
+        { 0.999f, {} },
+        { 1.0f, {} },
+        { 0.994f, { 0.994f } },
+        { 0.995f, { 0.994f } },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.phase);
+        screen.repainted.clear();
+        proc.engine.display.playheadPhase.store (s.phase);
+        probe.pollEngine();
+        auto rest = screen.repainted;
+        for (float position : s.strips)
+        {
+            EXPECT_TRUE (screen.repainted.containsRectangle (probe.playStrip (position))) << position;
+            rest.subtract (probe.playStrip (position));
+        }
+        EXPECT_TRUE (rest.isEmpty()) << "also repainted: " << rest.getBounds().toString();
     }
 }

@@ -216,6 +216,45 @@ TEST_F (CurveEditorPaint, BendTagFlipsAtMiddleHeight)
     }
 }
 
+// The tag of the highlighted segment names its bend with a sign and two decimals, in the kit's value
+// tag centred 22 below the handle in the plot's upper half, 22 above it in the lower half.
+TEST_F (CurveEditorPaint, BendTagReadsTheBendWithItsSign)
+{
+    struct Case { float level, bend; const char* text; bool below; };
+    const Case cases[] = {
+        { 0.8f, 0.6f, "CURVE +0.60", true },   { 0.3f, -0.25f, "CURVE -0.25", false },
+        { 0.5f, 0.0f, "CURVE +0.00", true },   { 0.2f, 1.0f, "CURVE +1.00", false },
+        { 0.7f, -0.004f, "CURVE -0.00", true }, { 0.6f, 0.37f, "CURVE +0.37", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        // A level segment stays level whatever its bend, so nothing but the tag differs in its box.
+        edit (curve ({ { 0, c.level, 0 }, { 1, c.level, c.bend } }));
+        ed.refresh();
+        move ({ 300.0f, 5.0f });
+        ASSERT_EQ (probe.hoverHandle(), -1);
+        auto expected = render (ed);
+
+        move (probe.handlePos (1));
+        ASSERT_EQ (probe.hoverHandle(), 1);
+        const auto shown = render (ed);
+
+        const auto h = probe.handlePos (1);
+        const juce::Rectangle<float> box (h.x - 65.0f, h.y + (c.below ? 22.0f : -22.0f) - 11.0f, 130.0f, 22.0f);
+        {
+            juce::Graphics g (expected);
+            cc::drawValueTag (g, box, c.text, cc::neon);
+        }
+        const auto inside = box.toNearestInt().reduced (3);
+        int off = 0;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                off += cctest::near (shown.getPixelAt (x, y), expected.getPixelAt (x, y), 2) ? 0 : 1;
+        EXPECT_EQ (off, 0);
+    }
+}
+
 TEST_F (CurveEditorPaint, LengthLabelInWholeMilliseconds)
 {
     const juce::Rectangle<int> label (332, 211, 80, 14);

@@ -68,12 +68,9 @@ TEST_F (EditorCurveActions, PresetsLandInTheEditedCurvesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.apvts.state.removeChild (ui(), nullptr);
-        setParam ("multiband", c.multiband ? 1.0f : 0.0f);
         // Known, distinct curves everywhere, so any stray write shows.
-        for (int row = 0; row < 8; ++row)
-            for (int s = 0; s < 2; ++s)
-                processor.setCurve (row, s, curveOf ({ { 0, 0.1f * (float) row, 0 }, { 1, 0.05f * (float) s, 0 } }));
+        resetTo (c.multiband, [] (int row, int s)
+                 { return curveOf ({ { 0, 0.1f * (float) row, 0 }, { 1, 0.05f * (float) s, 0 } }); });
         const Table before = processor.curves;
 
         auto& e = open();
@@ -120,6 +117,38 @@ TEST_F (EditorCurveActions, EveryPresetIdGivesAUsableShape)
         }
     }
     EXPECT_EQ (VexloSidechainEditor::presetShape (7).points.size(), 8u);
+}
+
+// Each item of the presets box loads its published shape into the curve being edited.
+TEST_F (EditorCurveActions, EveryPresetLoadsItsPublishedShape)
+{
+    const std::pair<const char*, vs::Curve> presets[] = {
+        { "Classic Pump", curveOf ({ { 0, 0, 0 }, { 0.5f, 1, 0.6f }, { 1, 1, 0 } }) },
+        { "Hard Cut", curveOf ({ { 0, 0, 0 }, { 0.3f, 0, 0 }, { 0.36f, 1, 0 }, { 1, 1, 0 } }) },
+        { "Soft Duck", curveOf ({ { 0, 0.35f, 0 }, { 0.7f, 1, 0.3f }, { 1, 1, 0 } }) },
+        { "Pluck", curveOf ({ { 0, 0, 0 }, { 0.15f, 1, 0.8f }, { 1, 1, 0 } }) },
+        { "Long Swell", curveOf ({ { 0, 0, 0 }, { 0.95f, 1, -0.5f }, { 1, 1, 0 } }) },
+        { "Double Tap", curveOf ({ { 0, 0, 0 }, { 0.2f, 1, 0.7f }, { 0.26f, 0.15f, 0 }, { 0.55f, 1, 0.7f }, { 1, 1, 0 } }) },
+        { "Stutter 1/4", curveOf ({ { 0, 0, 0 }, { 0.12f, 0, 0 }, { 0.125f, 1, 0 }, { 0.25f, 1, 0 }, { 0.255f, 0, 0 },
+                                    { 0.37f, 0, 0 }, { 0.375f, 1, 0 }, { 1, 1, 0 } }) },
+        { "Trance Gate", curveOf ({ { 0, 0, 0 }, { 0.03f, 1, 0 }, { 0.55f, 1, 0 }, { 0.6f, 0, 0 }, { 1, 0, 0 } }) },
+        { "Reverse Pump", curveOf ({ { 0, 1, 0 }, { 0.85f, 0, -0.6f }, { 0.9f, 1, 0 }, { 1, 1, 0 } }) },
+        { "Flat (off)", curveOf ({ { 0, 1, 0 }, { 1, 1, 0 } }) },
+    };
+    setParam ("ringOn", 0.0f);
+    auto& e = open();
+    ASSERT_EQ (e.module, 1);
+    ASSERT_EQ (e.presetBox.getNumItems(), 10);
+    for (int id = 1; id <= 10; ++id)
+    {
+        const auto& [text, shape] = presets[id - 1];
+        SCOPED_TRACE (text);
+        EXPECT_EQ (e.presetBox.getItemText (id - 1), text);
+        EXPECT_EQ (e.presetBox.getItemId (id - 1), id);
+        processor.setCurve (0, 0, vs::Curve::defaultDuckB());
+        e.presetBox.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_TRUE (same (processor.curves[0][0], shape));
+    }
 }
 
 TEST_F (EditorCurveActions, TheSamePresetLoadsTwiceInARow)

@@ -196,6 +196,9 @@ TEST_F (EditorSelection, EnablementFollowsSourceDetectionAndLength)
         { "fine 50ms", 0, 0, 0, true, true, true, true, true, true, true, false, false, false },
         { "wide 600ms", 0, 0, 2, true, true, true, true, true, true, true, false, false, false },
     };
+    // What the user sees: each change shows at once, without any other repaint.
+    auto& screen = testsupport::ScreenProbe::attach (e.content);
+    screen.show();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -203,6 +206,8 @@ TEST_F (EditorSelection, EnablementFollowsSourceDetectionAndLength)
         setParam ("detMode", (float) c.detMode);
         setParam ("lenMode", (float) c.lenMode);
         e.timerCallback();
+        EXPECT_TRUE (edtest::shownAsDrawn (screen, e.content, { &e.detModeBox, &e.scGainKnob, &e.sensKnob, &e.listenToggle,
+                                                                 &e.threshKnob, &e.rateBox, &e.lengthKnob, &e.lenSyncBox }));
         EXPECT_EQ (e.detModeBox.isEnabled(), c.detModeBox);
         EXPECT_EQ (e.scGainKnob.isEnabled(), c.scGain);
         EXPECT_EQ (e.sensKnob.isEnabled(), c.sens);
@@ -219,6 +224,8 @@ TEST_F (EditorSelection, EnablementFollowsSourceDetectionAndLength)
 TEST_F (EditorSelection, ModuleSwitchesGreyTheirControls)
 {
     auto& e = open();
+    auto& screen = testsupport::ScreenProbe::attach (e.content);
+    screen.show();
     for (const bool duckOn : { false, true })
         for (const bool ringOn : { false, true })
         {
@@ -226,6 +233,7 @@ TEST_F (EditorSelection, ModuleSwitchesGreyTheirControls)
             setParam ("duckOn", duckOn ? 1.0f : 0.0f);
             setParam ("ringOn", ringOn ? 1.0f : 0.0f);
             e.updateEnablement();
+            EXPECT_TRUE (edtest::shownAsDrawn (screen, e.content, { &e.depthKnob, &e.morphKnob, &e.stereoBox }));
             for (auto* c : std::initializer_list<juce::Component*> { &e.depthKnob, &e.morphKnob, &e.stereoBox })
                 EXPECT_EQ (c->isEnabled(), duckOn);
             for (auto* c : std::initializer_list<juce::Component*> { &e.ringDepthKnob, &e.envFollowKnob, &e.biasKnob,
@@ -277,5 +285,60 @@ TEST_F (EditorSelection, CurveHeaderHasFourLayouts)
             EXPECT_EQ (pieces[index]->getBounds(), juce::Rectangle<int> (xw.first, 302, xw.second, 30));
             EXPECT_TRUE (pieces[index]->isVisible());
         }
+    }
+}
+
+namespace
+{
+struct MappingCase
+{
+    const char* name;
+    bool multiband;
+    std::vector<std::pair<char, int>> steps; // 'm' module, 'b' band, 's' slot, in the user's order
+    int row, slot;
+};
+} // namespace
+
+// What the curve editor edits is a curve the engine plays: ducking rows in the selected slot, ring
+// rows always in slot A, whatever slot was selected before or after.
+TEST_F (EditorSelection, CurveEditorEditsTheCurveTheEnginePlays)
+{
+    const MappingCase cases[] = {
+        { "ducking FULL A", false, { { 'm', 1 }, { 's', 0 } }, 0, 0 },
+        { "ducking FULL B", false, { { 'm', 1 }, { 's', 1 } }, 0, 1 },
+        { "ring after B was chosen", false, { { 'm', 1 }, { 's', 1 }, { 'm', 0 } }, 4, 0 },
+        { "ring HIGH", true, { { 'm', 0 }, { 'b', 3 } }, 7, 0 },
+        { "B chosen while on ring LOW", true, { { 'm', 0 }, { 'b', 1 }, { 's', 1 } }, 5, 0 },
+        { "back to ducking keeps B", true, { { 'm', 0 }, { 's', 1 }, { 'm', 1 } }, 2, 1 },
+        { "ducking LOW B", true, { { 'm', 1 }, { 'b', 1 }, { 's', 1 } }, 1, 1 },
+    };
+    vs::Curve level;
+    level.points = { { 0, 1, 0 }, { 1, 1, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetTo (c.multiband, [&level] (int, int) { return level; });
+        auto& e = open();
+        for (const auto& [what, value] : c.steps)
+        {
+            if (what == 'm')
+                e.selectModule (value);
+            else if (what == 'b')
+                e.selectBand (value);
+            else
+                e.selectSlot (value);
+        }
+
+        // A double-click low on the plot adds a point to the edited curve, and only to it.
+        auto& ce = e.curveEditor;
+        const juce::Point<float> at (12.0f + 0.8f * (float) (ce.getWidth() - 24), 10.0f + 0.9f * (float) (ce.getHeight() - 34));
+        const auto now = juce::Time::getCurrentTime();
+        ce.mouseDoubleClick ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                               &ce, &ce, now, at, now, 2, false });
+        for (int row = 0; row < 8; ++row)
+            for (int s = 0; s < 2; ++s)
+                EXPECT_EQ (processor.curves[(size_t) row][(size_t) s].points.size(), row == c.row && s == c.slot ? 3u : 2u)
+                    << row << "/" << s;
+        close();
     }
 }

@@ -57,6 +57,14 @@ TEST_F (EditorShell, PaintSwitchesTheKitBackToItsOwnSkin)
     edtest::snapshot (e);
     EXPECT_EQ (cc::getSkin(), cc::Skin::sidechain);
     EXPECT_EQ (cc::neon, juce::Colour (0xff5fd6ff));
+    auto& lf = e.sharedLookAndFeel->lookAndFeel;
+    EXPECT_EQ (lf.findColour (juce::TooltipWindow::outlineColourId).getARGB(), 0x805fd6ffu); // colours followed
+
+    // Painting in the skin already current leaves the look-and-feel's colours alone.
+    const juce::Colour byHand (0xff123456);
+    lf.setColour (juce::TooltipWindow::outlineColourId, byHand);
+    edtest::snapshot (e);
+    EXPECT_EQ (lf.findColour (juce::TooltipWindow::outlineColourId), byHand);
 }
 
 TEST_F (EditorShell, WindowLimitsAndAspectAreFixed)

@@ -119,12 +119,22 @@ TEST_F (EditorViewState, StateRestoreRefreshesScopeButKeepsTheSelection)
 TEST_F (EditorViewState, MidiCurveUploadRedrawsWithoutTouch)
 {
     auto& e = open();
+    auto& screen = testsupport::ScreenProbe::attach (e.curveEditor);
+    const auto shownBefore = screen.show();
     const int before = (int) ui().getProperty ("curvesVersion", 0);
     ui().setProperty ("barShiftMs", 42.0, nullptr);
     // What the processor's upload timer does once a curve is installed.
+    vs::Curve uploaded;
+    uploaded.points = { { 0, 1, 0 }, { 0.4f, 0.2f, 0 }, { 1, 0.6f, 0 } };
+    processor.setCurve (0, 0, uploaded);
     ui().setProperty ("curvesVersion", before + 1, nullptr);
     edtest::runPendingMessages();
     EXPECT_DOUBLE_EQ (e.scope.shiftMs, 42.0);
+
+    // The curve editor on screen shows the new curve as a full repaint draws it.
+    const auto shown = screen.show();
+    EXPECT_FALSE (testsupport::sameImage (shown, shownBefore));
+    EXPECT_TRUE (testsupport::sameImage (shown, screen.fresh()));
 }
 
 TEST_F (EditorViewState, RestoreOnTheHostsThreadOnlyPostsTheRefresh)

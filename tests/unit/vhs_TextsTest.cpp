@@ -1,0 +1,72 @@
+#include "vhs_TestSupport.h"
+#include "support/TextRecorder.h"
+
+using namespace vhstest;
+
+namespace
+{
+struct ScopeTextCase
+{
+    const char* name;
+    double ppq, barStart, bpm;
+    bool playing;
+    float duckOn, ringOn, source, detMode, bypass, grDb;
+    double shiftMs;
+    std::vector<std::pair<juce::String, juce::uint32>> shown; // text and its colour
+};
+
+juce::String listed (const std::vector<testsupport::DrawnText>& texts)
+{
+    juce::String all;
+    for (const auto& t : texts)
+        all << "\n  \"" << t.text << "\" " << t.colour.toDisplayString (true);
+    return all;
+}
+
+class VhsTexts : public ScopeTest {};
+} // namespace
+
+// The on-screen texts as a viewer reads them, in their colours.
+TEST_F (VhsTexts, TimecodeStatusAndGainLines)
+{
+    const juce::uint32 white = 0xffffffff, green = cc::osdGreen.getARGB(), grey = 0xb2ffffff;
+    const juce::String hints = "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
+    const juce::String stop (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0")), play (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6")),
+        pause (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"));
+    const ScopeTextCase cases[] = {
+        { "bar 2 beat 3 sixteenth 3", 6.5, 4.0, 120.0, true, 1, 1, 0, 0, 0, 0.0f, 0.0,
+          { { "2.3.3   SP  0:00:03", white }, { play, white }, { "CH-A  DUCK+RING  SIDECHAIN  TRANSIENT", green },
+            { "GR 0.0 dB   1 BAR" + hints, grey } } },
+        { "stopped at the start, tempo source", 0.0, 0.0, 120.0, false, 1, 0, 2, 1, 0, -0.04f, 0.0,
+          { { "1.1.1   SP  0:00:00", white }, { stop, white }, { "CH-A  DUCK  TEMPO", green },
+            { "GR 0.0 dB   1 BAR" + hints, grey } } },
+        { "hours and a shift", 14403.25, 14400.0, 120.0, true, 0, 1, 3, 1, 0, -6.06f, 249.6,
+          { { "3601.4.2   SP  2:00:01", white }, { "CH-A  RING  SC + MIDI  SUSTAINED", green },
+            { "GR -6.1 dB   1 BAR  SHIFT 250 ms" + hints, grey } } },
+        { "bypass pauses, nothing on", 1.0, 0.0, 60.0, true, 0, 0, 1, 0, 1, -0.06f, 0.4,
+          { { "1.2.1   SP  0:00:01", white }, { pause, white }, { "CH-A  THRU  MIDI  TRANSIENT", green },
+            { "GR -0.1 dB   1 BAR" + hints, grey } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setTransport (c.playing, c.bpm, 4.0, 4, c.ppq, c.barStart);
+        setRaw ("duckOn", c.duckOn);
+        setRaw ("ringOn", c.ringOn);
+        setRaw ("source", c.source);
+        setRaw ("detMode", c.detMode);
+        setRaw ("bypass", c.bypass);
+        display().gainReductionDb = c.grDb;
+        auto scope = makeScope();
+        scope->shiftMs = c.shiftMs;
+
+        const auto texts = testsupport::TextRecorder::texts (*scope);
+        for (const auto& shown : c.shown)
+        {
+            const bool found = std::any_of (texts.begin(), texts.end(), [&shown] (const testsupport::DrawnText& t)
+                                            { return t.text == shown.first && t.colour.getARGB() == shown.second; });
+            EXPECT_TRUE (found) << "\"" << shown.first << "\" not drawn in "
+                                << juce::Colour (shown.second).toDisplayString (true) << "; drawn:" << listed (texts);
+        }
+    }
+}
