@@ -408,6 +408,7 @@ void VexloSidechainProcessor::prepareToPlay (double newSampleRate, int maximumEx
     engine.prepare (sr, maxBlock);
     pushAllCurves();
     heldNotes = 0;
+    lv2Position.reset();
 
     const int latency = vs::takeSnapshot (raw, sr, 120.0).totalDelaySamples();
     pendingLatency.store (latency);
@@ -420,7 +421,11 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
     const BlockIO io = mapBuses (*this, buffer);
 
-    const vs::Transport transport = vs::readTransport (getPlayHead());
+    const vs::Transport reported = vs::readTransport (getPlayHead());
+    // LV2 hosts send a position only when it changes; between those runs the wrapper has none.
+    const vs::Transport transport = wrapperType == wrapperType_LV2
+                                        ? lv2Position.next (reported, io.numSamples, sampleRate)
+                                        : reported;
     vs::publishTimeSignature (transport, engine.display);
 
     noteOnPositions.clear();

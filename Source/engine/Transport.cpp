@@ -28,6 +28,7 @@ Transport readTransport (juce::AudioPlayHead* playHead) noexcept
     const auto pos = playHead->getPosition();
     if (! pos.hasValue())
         return t;
+    t.hasPosition = true;
 
     if (const auto bpm = pos->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
         t.bpm = *bpm;

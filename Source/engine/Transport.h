@@ -17,6 +17,7 @@ struct Transport
     double beatsPerBar = 4.0;
     bool isPlaying = false;
     int timeSigDenominator = 0;   // 0 = no usable time signature this block
+    bool hasPosition = false;     // the play head reported a position for this block
 
     // Tempo running with a position: the tempo grid and the bar-locked scope can follow it.
     bool tempoValid() const noexcept { return isPlaying && ppqValid; }

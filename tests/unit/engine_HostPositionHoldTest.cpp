@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include "engine/HostPositionHold.h"
+#include "support/ProcessorDriver.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+vs::Transport position (double bpm, double ppq, bool playing = true)
+{
+    vs::Transport t;
+    t.hasPosition = true;
+    t.bpm = bpm;
+    t.ppq = ppq;
+    t.ppqValid = true;
+    t.isPlaying = playing;
+    return t;
+}
+
+const vs::Transport none;   // what the play head gives in a run without a position
+} // namespace
+
+TEST (EngineHostPositionHold, ContinuesAPlayingPositionByThePreviousBlock)
+{
+    vs::HostPositionHold hold;
+    auto first = position (90.0, 10.0);
+    first.beatsPerBar = 3.0;
+    first.timeSigDenominator = 4;
+    hold.next (first, 480, rate);
+
+    const auto second = hold.next (none, 256, rate);
+    EXPECT_TRUE (second.tempoValid());
+    EXPECT_DOUBLE_EQ (second.ppq, 10.0 + 480 * 90.0 / 60.0 / rate);
+    EXPECT_EQ (second.bpm, 90.0);
+    EXPECT_EQ (second.beatsPerBar, 3.0);
+    EXPECT_EQ (second.timeSigDenominator, 4);
+
+    // Each block moves on by the length of the one before it.
+    EXPECT_DOUBLE_EQ (hold.next (none, 512, rate).ppq, second.ppq + 256 * 90.0 / 60.0 / rate);
+}
+
+TEST (EngineHostPositionHold, NewPositionsStopsAndNoPositionAtAll)
+{
+    // Never a position: the block keeps what the play head gave.
+    vs::HostPositionHold hold;
+    EXPECT_FALSE (hold.next (none, 512, rate).tempoValid());
+
+    // A new position wins over the continued one.
+    hold.next (position (120.0, 0.0), 512, rate);
+    EXPECT_EQ (hold.next (position (140.0, 32.0), 512, rate).ppq, 32.0);
+    EXPECT_DOUBLE_EQ (hold.next (none, 512, rate).ppq, 32.0 + 512 * 140.0 / 60.0 / rate);
+
+    // A stop ends it, and so does a playing position without ppq.
+    hold.next (position (120.0, 40.0, false), 512, rate);
+    EXPECT_FALSE (hold.next (none, 512, rate).isPlaying);
+    hold.next (position (120.0, 0.0), 512, rate);
+    auto noPpq = position (120.0, 0.0);
+    noPpq.ppqValid = false;
+    hold.next (noPpq, 512, rate);
+    EXPECT_FALSE (hold.next (none, 512, rate).tempoValid());
+
+    // A prepare forgets it.
+    hold.next (position (120.0, 0.0), 512, rate);
+    hold.reset();
+    EXPECT_FALSE (hold.next (none, 512, rate).tempoValid());
+}
+
+TEST (EngineHostPositionHold, BarStartFollowsBarLines)
+{
+    // 120 bpm at 48 kHz: 24000 samples a beat. The host reported bar start 6 at ppq 7.5 in 3/4.
+    struct Case { const char* what; int samples; double expectedBarStart; };
+    const Case cases[] {
+        { "inside the bar", 24000, 6.0 },
+        { "on the next bar line", 36000, 9.0 },
+        { "two bars on", 24000 * 5, 12.0 },
+    };
+    for (const auto& c : cases)
+    {
+        vs::HostPositionHold hold;
+        auto first = position (120.0, 7.5);
+        first.lastBarStartPpq = 6.0;
+        first.barStartValid = true;
+        first.beatsPerBar = 3.0;
+        hold.next (first, c.samples, rate);
+        const auto next = hold.next (none, 512, rate);
+        EXPECT_TRUE (next.barStartValid) << c.what;
+        EXPECT_DOUBLE_EQ (next.lastBarStartPpq, c.expectedBarStart) << c.what;
+    }
+}
+
+// The LV2 wrapper reports a position only in runs that carry one; the host sends it at the start.
+TEST (EngineHostPositionHold, Lv2TempoSourceFiresOnEveryBeatAfterOnePosition)
+{
+    using WT = juce::AudioProcessor::WrapperType;
+    struct Case { WT wrapper; int expectedTriggers; };
+    // Other formats get a position in every block from their hosts: nothing is continued for them.
+    const Case cases[] {
+        { juce::AudioProcessor::wrapperType_LV2, 32 },
+        { juce::AudioProcessor::wrapperType_VST3, 1 },
+        { juce::AudioProcessor::wrapperType_Standalone, 1 },
+        { juce::AudioProcessor::wrapperType_Undefined, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.wrapper));
+        vstest::ProcessorDriver d (rate, 512, true, 2, c.wrapper);
+        d.set ("source", 2.0f);   // Tempo, 1/4
+        d.playHead.reportsPosition = true;
+        d.playHead.play (120.0, 0.0);
+        d.playHead.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3, 4 });
+        d.runSilence (512);
+        d.playHead.reportsPosition = false;
+
+        // Eight bars of 3/4 at 120 bpm: 24 beats of 24000 samples, then 8 more.
+        const int beats = 32;
+        d.runSilence (beats * 24000 - 512 - 100);
+        EXPECT_EQ (d.proc->engine.display.triggerCount.load(), c.expectedTriggers);
+
+        if (c.wrapper == juce::AudioProcessor::wrapperType_LV2)
+        {
+            // The display follows the continued transport: playing, 3/4, in the bar of beat 30.
+            EXPECT_TRUE (d.proc->engine.display.tempoValid.load());
+            EXPECT_EQ (d.proc->engine.display.beatsPerBar.load(), 3.0);
+            EXPECT_EQ (d.proc->engine.display.barStartPpq.load(), 30.0);
+        }
+    }
+}
+
+TEST (EngineHostPositionHold, Lv2StopsWithTheHost)
+{
+    vstest::ProcessorDriver d (rate, 512, true, 2, juce::AudioProcessor::wrapperType_LV2);
+    d.set ("source", 2.0f);
+    d.playHead.reportsPosition = true;
+    d.playHead.play (120.0, 0.0);
+    d.runSilence (512);
+    d.playHead.reportsPosition = false;
+    d.runSilence (48000);
+    EXPECT_EQ (d.proc->engine.display.triggerCount.load(), 3);   // beats 0, 1 and 2
+
+    // The host reports a stop once; nothing fires afterwards.
+    d.playHead.reportsPosition = true;
+    d.playHead.info.setIsPlaying (false);
+    d.runSilence (512);
+    d.playHead.reportsPosition = false;
+    d.runSilence (96000);
+    EXPECT_EQ (d.proc->engine.display.triggerCount.load(), 3);
+    EXPECT_FALSE (d.proc->engine.display.hostPlaying.load());
+}
