@@ -7,26 +7,29 @@ Transport HostPositionHold::next (const Transport& reported, int numSamples, dou
 {
     if (reported.hasPosition)
     {
-        running = reported.tempoValid();
+        holding = true;
         last = reported;
         lastSamples = numSamples;
         return reported;
     }
-    if (! running || ! (sampleRate > 0.0))
+    if (! holding)
         return reported;
 
-    const double ppq = last.ppq + (double) lastSamples * last.bpm / 60.0 / sampleRate;
-    if (! std::isfinite (ppq))
+    if (last.tempoValid() && sampleRate > 0.0)
     {
-        running = false;
-        return reported;
-    }
-    last.ppq = ppq;
-    // A host reports the start of the bar the position is in, whole bars from the last one.
-    if (last.barStartValid)
-    {
-        const double bpb = last.displayBeatsPerBar();
-        last.lastBarStartPpq += std::floor ((ppq - last.lastBarStartPpq) / bpb) * bpb;
+        const double ppq = last.ppq + (double) lastSamples * last.bpm / 60.0 / sampleRate;
+        if (! std::isfinite (ppq))
+        {
+            holding = false;
+            return reported;
+        }
+        last.ppq = ppq;
+        // A host reports the start of the bar the position is in, whole bars from the last one.
+        if (last.barStartValid)
+        {
+            const double bpb = last.displayBeatsPerBar();
+            last.lastBarStartPpq += std::floor ((ppq - last.lastBarStartPpq) / bpb) * bpb;
+        }
     }
     lastSamples = numSamples;
     return last;

@@ -3,18 +3,19 @@
 
 namespace vs
 {
-// LV2 hosts send a musical position when it changes (start, stop, locate, tempo change), not every
-// cycle, and the LV2 wrapper reports no position in the runs between. This carries a playing
-// position through those runs, as the host's transport would have moved it.
+// LV2 hosts send the transport when it changes (start, stop, locate, tempo change), not every
+// cycle, and the LV2 wrapper reports no position in the runs between. This keeps the last one in
+// those runs: a playing position moves on as the host's transport would have moved it, a stopped
+// one (or one without a beat position) stays as it was.
 struct HostPositionHold
 {
     // The transport a block uses, given what the play head reported for it and the block's length.
     Transport next (const Transport& reported, int numSamples, double sampleRate) noexcept;
-    void reset() noexcept { running = false; }
+    void reset() noexcept { holding = false; }
 
 private:
-    Transport last;             // the position of the previous block
+    Transport last;             // the transport of the previous block
     int lastSamples = 0;        // that block's length
-    bool running = false;       // a playing position with ppq was seen and no stop since
+    bool holding = false;       // a position was reported since the last prepare
 };
 } // namespace vs

@@ -50,19 +50,33 @@ TEST (EngineHostPositionHold, NewPositionsStopsAndNoPositionAtAll)
     EXPECT_EQ (hold.next (position (140.0, 32.0), 512, rate).ppq, 32.0);
     EXPECT_DOUBLE_EQ (hold.next (none, 512, rate).ppq, 32.0 + 512 * 140.0 / 60.0 / rate);
 
-    // A stop ends it, and so does a playing position without ppq.
-    hold.next (position (120.0, 40.0, false), 512, rate);
-    EXPECT_FALSE (hold.next (none, 512, rate).isPlaying);
-    hold.next (position (120.0, 0.0), 512, rate);
-    auto noPpq = position (120.0, 0.0);
+    // A stop ends it; the stopped position, its tempo and time signature stay.
+    auto stopped = position (100.0, 40.0, false);
+    stopped.beatsPerBar = 3.0;
+    hold.next (stopped, 512, rate);
+    for (int block = 0; block < 3; ++block)
+    {
+        const auto t = hold.next (none, 512, rate);
+        EXPECT_FALSE (t.isPlaying);
+        EXPECT_EQ (t.ppq, 40.0);
+        EXPECT_EQ (t.bpm, 100.0);
+        EXPECT_EQ (t.beatsPerBar, 3.0);
+    }
+
+    // Playing without a beat position: playing at that tempo, with nothing to move on.
+    auto noPpq = position (110.0, 0.0);
     noPpq.ppqValid = false;
     hold.next (noPpq, 512, rate);
-    EXPECT_FALSE (hold.next (none, 512, rate).tempoValid());
+    const auto t = hold.next (none, 512, rate);
+    EXPECT_TRUE (t.isPlaying);
+    EXPECT_FALSE (t.tempoValid());
+    EXPECT_EQ (t.bpm, 110.0);
 
     // A prepare forgets it.
-    hold.next (position (120.0, 0.0), 512, rate);
+    hold.next (position (140.0, 0.0), 512, rate);
     hold.reset();
     EXPECT_FALSE (hold.next (none, 512, rate).tempoValid());
+    EXPECT_EQ (hold.next (none, 512, rate).bpm, 120.0);
 }
 
 TEST (EngineHostPositionHold, BarStartFollowsBarLines)
@@ -145,4 +159,28 @@ TEST (EngineHostPositionHold, Lv2StopsWithTheHost)
     d.runSilence (96000);
     EXPECT_EQ (d.proc->engine.display.triggerCount.load(), 3);
     EXPECT_FALSE (d.proc->engine.display.hostPlaying.load());
+}
+
+// A stopped host tells its tempo once: the Sync length keeps it in the runs that follow.
+TEST (EngineHostPositionHold, Lv2SyncLengthKeepsTheStoppedHostTempo)
+{
+    struct Case { juce::AudioProcessor::WrapperType wrapper; double expectedMs; };
+    const Case cases[] {
+        { juce::AudioProcessor::wrapperType_LV2, 60000.0 / 90.0 },
+        { juce::AudioProcessor::wrapperType_VST3, 500.0 },   // today's fallback of 120 bpm
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.wrapper));
+        vstest::ProcessorDriver d (rate, 512, true, 2, c.wrapper);
+        d.set ("lenMode", 4.0f);   // Sync, 1/4
+        d.playHead.reportsPosition = true;
+        d.playHead.info = {};
+        d.playHead.info.setBpm (90.0);
+        d.runSilence (512);
+        EXPECT_DOUBLE_EQ (d.proc->curveLengthMs.load(), 60000.0 / 90.0);
+        d.playHead.reportsPosition = false;
+        d.runSilence (4096);
+        EXPECT_DOUBLE_EQ (d.proc->curveLengthMs.load(), c.expectedMs);
+    }
 }
