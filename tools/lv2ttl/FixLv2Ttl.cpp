@@ -9,7 +9,6 @@
 // The URI, the parameters, the ports and their symbols and indices stay as written.
 // Usage: FixLv2Ttl <bundle directory>. Running it twice changes nothing more.
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -75,10 +74,9 @@ std::string formatNumber (double v)
 // One parameter's description, from its subject line to its closing " .".
 void fixParameter (Lines& lines)
 {
-    const size_t begin = 0, end = lines.size() - 1;
     double minimum = 0.0, maximum = 1.0;
     std::vector<size_t> values;
-    for (size_t i = begin; i <= end; ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
         numberAfter (lines[i], "lv2:minimum", minimum);
         numberAfter (lines[i], "lv2:maximum", maximum);
@@ -88,9 +86,9 @@ void fixParameter (Lines& lines)
     if (values.empty())
         return;
 
-    for (size_t i = begin; i <= end; ++i)
-        if (contains (lines[i], "rdfs:range atom:Float"))
-            lines[i] = "\trdfs:range atom:Int ;";
+    for (auto& line : lines)
+        if (contains (line, "rdfs:range atom:Float"))
+            line = "\trdfs:range atom:Int ;";
 
     // The k-th of n points selects the k-th entry: min + k * (max - min) / (n - 1).
     const size_t n = values.size();
