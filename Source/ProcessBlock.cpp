@@ -421,11 +421,10 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
     const BlockIO io = mapBuses (*this, buffer);
 
-    const vs::Transport reported = vs::readTransport (getPlayHead());
+    vs::Transport transport = vs::readTransport (getPlayHead());
     // LV2 hosts send a position only when it changes; between those runs the wrapper has none.
-    const vs::Transport transport = wrapperType == wrapperType_LV2
-                                        ? lv2Position.next (reported, io.numSamples, sampleRate)
-                                        : reported;
+    if (wrapperType == wrapperType_LV2)
+        transport = lv2Position.next (transport, io.numSamples, sampleRate);
     vs::publishTimeSignature (transport, engine.display);
 
     noteOnPositions.clear();

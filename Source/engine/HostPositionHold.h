@@ -6,7 +6,8 @@ namespace vs
 // LV2 hosts send the transport when it changes (start, stop, locate, tempo change), not every
 // cycle, and the LV2 wrapper reports no position in the runs between. This keeps the last one in
 // those runs: a playing position moves on as the host's transport would have moved it, a stopped
-// one (or one without a beat position) stays as it was.
+// one (or one without a beat position) stays as it was. A playing position without a beat
+// position gets one from its frame when that agrees with the host's bar count.
 struct HostPositionHold
 {
     // The transport a block uses, given what the play head reported for it and the block's length.

@@ -202,9 +202,12 @@ TEST (HostLv2Bundle, ValidatorReportsNoErrors)
 namespace
 {
 // A host that sends its position when playback starts and then only when it changes: the plug-in
-// hears it in the first block only.
+// hears it in the first block only. It starts at bar 3 (quarter note 8) of 4/4 at 120 bpm and
+// counts `bar` bars before it; without `sendsBeat` it sends no time:beat, as Ardour and jalv.
 struct StartOnlyPlayHead : juce::AudioPlayHead
 {
+    bool sendsBeat = true;
+    juce::int64 bar = 2;
     bool first = true;
 
     juce::Optional<PositionInfo> getPosition() const override
@@ -214,18 +217,19 @@ struct StartOnlyPlayHead : juce::AudioPlayHead
         PositionInfo info;
         info.setIsPlaying (true);
         info.setBpm (120.0);
-        info.setPpqPosition (0.0);
-        info.setTimeInSamples (0);
+        if (sendsBeat)
+            info.setPpqPosition (8.0);
+        info.setTimeInSamples (8 * 24000);
+        info.setBarCount (bar);
         info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
         return info;
     }
 };
 
 // Out of `beats` beats at 120 bpm and 48 kHz, how many ducked a steady main signal below half.
-int duckedBeats (juce::AudioPluginInstance& plugin, int beats)
+int duckedBeats (juce::AudioPluginInstance& plugin, int beats, StartOnlyPlayHead playHead)
 {
     constexpr int block = 512, beat = 24000;
-    StartOnlyPlayHead playHead;
     plugin.setPlayHead (&playHead);
     juce::AudioBuffer<float> buffer (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
     juce::MidiBuffer midi;
@@ -265,17 +269,27 @@ TEST (HostLv2Transport, TempoEntryDucksOnEveryBeatWhenTheHostSendsItsPositionOnc
             tempoValue = value;
     ASSERT_GE (tempoValue, 0.0f);
 
-    auto plugin = vhost::load (vhost::Format::lv2);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    auto* p = vhost::parameter (*plugin, "Trigger Source");
-    ASSERT_NE (p, nullptr);
-    p->setValue ((tempoValue - source.minimum) / (source.maximum - source.minimum));
+    struct Case { const char* what; bool sendsBeat; juce::int64 bar; int expectedDucks; };
+    const Case cases[] {
+        { "with time:beat", true, 2, 20 },
+        { "frame and bar only", false, 2, 20 },
+        { "frame and a bar count it contradicts", false, 3, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = vhost::load (vhost::Format::lv2);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        auto* p = vhost::parameter (*plugin, "Trigger Source");
+        ASSERT_NE (p, nullptr);
+        p->setValue ((tempoValue - source.minimum) / (source.maximum - source.minimum));
 
-    const int beats = 20;
-    const int ducked = duckedBeats (*plugin, beats);
-    RecordProperty ("duckedBeats", ducked);
-    EXPECT_EQ (ducked, beats);
+        StartOnlyPlayHead playHead;
+        playHead.sendsBeat = c.sendsBeat;
+        playHead.bar = c.bar;
+        EXPECT_EQ (duckedBeats (*plugin, 20, playHead), c.expectedDucks);
+    }
 }
 
 // Each scale point's value, sent by the host, lands on that entry in the plug-in (its saved state says so).

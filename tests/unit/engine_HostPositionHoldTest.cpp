@@ -17,6 +17,21 @@ vs::Transport position (double bpm, double ppq, bool playing = true)
     return t;
 }
 
+// What Ardour and jalv send: frame, bar (from 0), tempo and metre, but no beat position.
+vs::Transport frameAndBar (double bpm, int64_t frame, int64_t bar, int numerator = 4, int denominator = 4)
+{
+    auto t = position (bpm, 0.0);
+    t.ppqValid = false;
+    t.bpmValid = true;
+    t.beatsPerBar = numerator * 4.0 / denominator;
+    t.timeSigDenominator = denominator;
+    t.timeInSamples = frame;
+    t.timeValid = true;
+    t.barCount = bar;
+    t.barCountValid = true;
+    return t;
+}
+
 const vs::Transport none;   // what the play head gives in a run without a position
 } // namespace
 
@@ -182,5 +197,112 @@ TEST (EngineHostPositionHold, Lv2SyncLengthKeepsTheStoppedHostTempo)
         d.playHead.reportsPosition = false;
         d.runSilence (4096);
         EXPECT_DOUBLE_EQ (d.proc->curveLengthMs.load(), c.expectedMs);
+    }
+}
+
+TEST (EngineHostPositionHold, BeatPositionFromTheFrameWhenTheHostsBarCountAgrees)
+{
+    auto stopped = frameAndBar (120.0, 480000, 5);
+    stopped.isPlaying = false;
+    auto noBar = frameAndBar (120.0, 480000, 5);
+    noBar.barCountValid = false;
+    auto noFrame = frameAndBar (120.0, 480000, 5);
+    noFrame.timeValid = false;
+    auto noTempo = frameAndBar (120.0, 480000, 5);
+    noTempo.bpmValid = false;
+    auto noMetre = frameAndBar (120.0, 480000, 5);
+    noMetre.timeSigDenominator = 0;
+    auto withBeat = frameAndBar (120.0, 480000, 5);
+    withBeat.ppq = 3.0;
+    withBeat.ppqValid = true;
+
+    // 120 bpm at 48 kHz: 24000 samples a quarter note.
+    struct Case { const char* what; vs::Transport reported; bool ppqValid; double ppq; bool barStartValid; double barStart; };
+    const Case cases[] {
+        { "on a bar line", frameAndBar (120.0, 480000, 5), true, 20.0, true, 20.0 },
+        { "inside the bar", frameAndBar (120.0, 540000, 5), true, 22.5, true, 20.0 },
+        { "last sample of the bar", frameAndBar (120.0, 575999, 5), true, 575999 / 24000.0, true, 20.0 },
+        { "a sample before the bar line the host counts", frameAndBar (120.0, 479999, 5), true, 479999 / 24000.0, true, 20.0 },
+        { "90 bpm in 3/4", frameAndBar (90.0, 528000, 5, 3, 4), true, 16.5, true, 15.0 },
+        { "6/8", frameAndBar (120.0, 600000, 8, 6, 8), true, 25.0, true, 24.0 },
+        { "the host counts another bar (tempo changed before)", frameAndBar (120.0, 540000, 4), false, 0.0, false, 0.0 },
+        { "two samples before the bar line", frameAndBar (120.0, 479998, 5), false, 0.0, false, 0.0 },
+        { "stopped", stopped, false, 0.0, false, 0.0 },
+        { "no bar count", noBar, false, 0.0, false, 0.0 },
+        { "no frame", noFrame, false, 0.0, false, 0.0 },
+        { "no tempo", noTempo, false, 0.0, false, 0.0 },
+        { "no time signature", noMetre, false, 0.0, false, 0.0 },
+        { "the host's own beat position wins", withBeat, true, 3.0, false, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        vs::HostPositionHold hold;
+        const auto t = hold.next (c.reported, 512, rate);
+        EXPECT_EQ (t.ppqValid, c.ppqValid);
+        EXPECT_EQ (t.barStartValid, c.barStartValid);
+        if (c.ppqValid)
+        {
+            EXPECT_DOUBLE_EQ (t.ppq, c.ppq);
+        }
+        if (c.barStartValid)
+        {
+            EXPECT_EQ (t.lastBarStartPpq, c.barStart);
+        }
+        // The runs that follow carry it on.
+        const auto next = hold.next (none, 512, rate);
+        EXPECT_EQ (next.tempoValid(), c.ppqValid && c.reported.isPlaying);
+        if (next.tempoValid())
+        {
+            EXPECT_DOUBLE_EQ (next.ppq, t.ppq + 512 * t.bpm / 60.0 / rate);
+        }
+    }
+}
+
+// Ardour and jalv send the frame and bar without a beat position, once when playback starts and
+// once when it stops.
+TEST (EngineHostPositionHold, Lv2TempoSourceFiresOnEveryBeatFromTheFrameAndBar)
+{
+    using WT = juce::AudioProcessor::WrapperType;
+    struct Case { const char* what; WT wrapper; int64_t bar; int expectedTriggers; };
+    const Case cases[] {
+        { "LV2", juce::AudioProcessor::wrapperType_LV2, 2, 24 },
+        { "LV2, the host counts another bar", juce::AudioProcessor::wrapperType_LV2, 3, 0 },
+        { "VST3", juce::AudioProcessor::wrapperType_VST3, 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        vstest::ProcessorDriver d (rate, 512, true, 2, c.wrapper);
+        d.set ("source", 2.0f);   // Tempo, 1/4
+        d.playHead.reportsPosition = true;
+        d.playHead.info = {};
+        d.playHead.info.setIsPlaying (true);
+        d.playHead.info.setBpm (120.0);
+        d.playHead.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        d.playHead.info.setTimeInSamples (192000);   // quarter note 8, the start of bar 3
+        d.playHead.info.setBarCount (c.bar);
+        d.runSilence (512);
+        d.playHead.reportsPosition = false;
+
+        // 24 beats of 24000 samples.
+        d.runSilence (24 * 24000 - 512 - 100);
+        EXPECT_EQ (d.proc->engine.display.triggerCount.load(), c.expectedTriggers);
+        EXPECT_EQ (d.proc->engine.display.tempoValid.load(), c.expectedTriggers > 0);
+        if (c.expectedTriggers > 0)
+        {
+            EXPECT_EQ (d.proc->engine.display.barStartPpq.load(), 28.0);
+        }
+
+        // The stop: nothing fires afterwards.
+        d.playHead.reportsPosition = true;
+        d.playHead.info.setIsPlaying (false);
+        d.playHead.info.setTimeInSamples (192000 + 24 * 24000);
+        d.playHead.info.setBarCount (c.bar + 6);
+        d.runSilence (512);
+        d.playHead.reportsPosition = false;
+        d.runSilence (4 * 24000);
+        EXPECT_EQ (d.proc->engine.display.triggerCount.load(), c.expectedTriggers);
+        EXPECT_FALSE (d.proc->engine.display.hostPlaying.load());
     }
 }
