@@ -7,6 +7,7 @@
 #include "Curve.h"
 #include "Parameters.h"
 #include "engine/Engine.h"
+#include "engine/HostPositionHold.h"
 
 class VexloSidechainProcessor : public juce::AudioProcessor,
                                 private juce::Timer
@@ -56,6 +57,7 @@ public:
     std::atomic<double> curveLengthMs { 200.0 };
     double sampleRate = 48000.0;
     std::vector<int> noteOnPositions;
+    vs::HostPositionHold lv2Position;   // used only when running as an LV2
 
     // MIDI curve upload (channels 14 to 16).
     float uploadValues[128];

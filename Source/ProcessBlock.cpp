@@ -391,6 +391,7 @@ void VexloSidechainProcessor::prepareToPlay (double newSampleRate, int maximumEx
     engine.prepare (sr, maxBlock);
     pushAllCurves();
     heldNotes = 0;
+    lv2Position.reset();
 
     const int latency = vs::takeSnapshot (raw, sr, 120.0).totalDelaySamples();
     pendingLatency.store (latency);
@@ -403,7 +404,10 @@ void VexloSidechainProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
     const BlockIO io = mapBuses (*this, buffer);
 
-    const vs::Transport transport = vs::readTransport (getPlayHead());
+    vs::Transport transport = vs::readTransport (getPlayHead());
+    // LV2 hosts send a position only when it changes; between those runs the wrapper has none.
+    if (wrapperType == wrapperType_LV2)
+        transport = lv2Position.next (transport, io.numSamples, sampleRate);
     vs::publishTimeSignature (transport, engine.display);
 
     noteOnPositions.clear();

@@ -9,6 +9,7 @@ packages=(
     fonts-jetbrains-mono
     clang libclang-rt-14-dev
     xvfb xauth
+    lv2-dev sordi
     "$@"
 )
 

@@ -28,9 +28,13 @@ Transport readTransport (juce::AudioPlayHead* playHead) noexcept
     const auto pos = playHead->getPosition();
     if (! pos.hasValue())
         return t;
+    t.hasPosition = true;
 
     if (const auto bpm = pos->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+    {
         t.bpm = *bpm;
+        t.bpmValid = true;
+    }
     if (const auto ppq = pos->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
     {
         t.ppq = *ppq;
@@ -40,6 +44,16 @@ Transport readTransport (juce::AudioPlayHead* playHead) noexcept
     {
         t.lastBarStartPpq = *bar;
         t.barStartValid = true;
+    }
+    if (const auto samples = pos->getTimeInSamples(); samples.hasValue())
+    {
+        t.timeInSamples = *samples;
+        t.timeValid = true;
+    }
+    if (const auto bars = pos->getBarCount(); bars.hasValue())
+    {
+        t.barCount = *bars;
+        t.barCountValid = true;
     }
     t.isPlaying = pos->getIsPlaying();
     if (const auto sig = pos->getTimeSignature(); sig.hasValue() && sig->numerator > 0 && sig->denominator > 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace juce { class AudioPlayHead; }
 
@@ -10,6 +11,7 @@ struct DisplayValues;
 struct Transport
 {
     double bpm = 120.0;
+    bool bpmValid = false;
     double ppq = 0.0;
     bool ppqValid = false;
     double lastBarStartPpq = 0.0;
@@ -17,6 +19,11 @@ struct Transport
     double beatsPerBar = 4.0;
     bool isPlaying = false;
     int timeSigDenominator = 0;   // 0 = no usable time signature this block
+    bool hasPosition = false;     // the play head reported a position for this block
+    int64_t timeInSamples = 0;
+    bool timeValid = false;
+    int64_t barCount = 0;         // whole bars before the position, from 0
+    bool barCountValid = false;
 
     // Tempo running with a position: the tempo grid and the bar-locked scope can follow it.
     bool tempoValid() const noexcept { return isPlaying && ppqValid; }

@@ -10,7 +10,7 @@ namespace vstest
 // and a fake play head. Signals are given per sample by functions of the absolute sample index.
 struct ProcessorDriver
 {
-    std::unique_ptr<VexloSidechainProcessor> proc = std::make_unique<VexloSidechainProcessor>();
+    std::unique_ptr<VexloSidechainProcessor> proc;
     FakePlayHead playHead;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -19,8 +19,18 @@ struct ProcessorDriver
     // Output of the last blocks run, channels 0 and 1, appended in order.
     std::vector<float> outL, outR;
 
-    explicit ProcessorDriver (double sr = 48000.0, int block = 512, bool sidechain = true, int mainChannels = 2)
-        : sampleRate (sr), blockSize (block)
+    // The processor as a plug-in format creates it: its wrapper type is fixed at construction.
+    static std::unique_ptr<VexloSidechainProcessor> create (juce::AudioProcessor::WrapperType wrapper)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        auto p = std::make_unique<VexloSidechainProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
+    explicit ProcessorDriver (double sr = 48000.0, int block = 512, bool sidechain = true, int mainChannels = 2,
+                              juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
+        : proc (create (wrapper)), sampleRate (sr), blockSize (block)
     {
         auto layout = proc->getBusesLayout();
         const auto mainSet = mainChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
