@@ -56,6 +56,33 @@ void dropDuplicateProperties (juce::ValueTree tree)
         dropDuplicateProperties (child);
 }
 
+// Our writer names every element and property in plain ASCII. A name that is not a plain XML name
+// (e.g. bytes that are not valid UTF-8) is rewritten by each save and restore, so a saved block
+// would not restore to itself: such elements and properties are dropped.
+bool isPlainXmlName (const juce::String& name)
+{
+    // The bytes are checked, not the decoded characters: an overlong sequence decodes to ASCII.
+    for (auto* p = name.toRawUTF8(); *p != 0; ++p)
+        if ((unsigned char) *p >= 0x80)
+            return false;
+    return juce::XmlElement::isValidXmlName (name);
+}
+
+void dropUnwritableNames (juce::ValueTree tree)
+{
+    for (int i = tree.getNumProperties(); --i >= 0;)
+        if (const auto name = tree.getPropertyName (i); ! isPlainXmlName (name.toString()))
+            tree.removeProperty (name, nullptr);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (isPlainXmlName (child.getType().toString()))
+            dropUnwritableNames (child);
+        else
+            tree.removeChild (i, nullptr);
+    }
+}
+
 // Our writer puts "<?" only in the declaration at the start; elsewhere it can send the framework's
 // XML reader into an endless loop, so such text is refused before parsing.
 bool hasLaterProcessingInstruction (const char* text, size_t length)
@@ -117,6 +144,7 @@ void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInB
     if (! tree.isValid() || ! tree.hasType (apvts.state.getType()))
         return;
     dropDuplicateProperties (tree);
+    dropUnwritableNames (tree);
 
     const auto curvesTree = tree.getChildWithName ("CURVES");
     if (curvesTree.isValid())

@@ -18,6 +18,17 @@ juce::MemoryBlock blockFromText (const std::string& xml)
     block.append (xml.c_str(), xml.size() + 1);
     return block;
 }
+
+// The saved text without the restore counter, which every restore counts on by one.
+std::string savedText (const juce::MemoryBlock& block)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (xml == nullptr)
+        return {};
+    if (auto* ui = xml->getChildByName ("UI"))
+        ui->removeAttribute ("curvesVersion");
+    return xml->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+}
 } // namespace
 
 // The curves child names "b1s1" twice and has no "b2s1". The restore reads the first "b1s1" into the
@@ -78,4 +89,32 @@ TEST (FuzzRegressionState, ProcessingInstructionInsideTheTreeDoesNotHang)
         restore.detach(); // still spinning: the processor is left to it
         FAIL() << "setStateInformation did not return within 10 s";
     }
+}
+
+// An element or attribute whose name is not valid UTF-8 ("P\xc0\xadAM", an overlong encoding) was
+// kept by the restore, and each save and restore rewrote the name: save, restore, save changed the
+// block. Names our writer never produces are dropped on restore, so a saved block restores to itself.
+TEST (FuzzRegressionState, NamesThatAreNotPlainXmlNamesDoNotSurviveTheRestore)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN>"
+                            "<PARAM id=\"depth0\" value=\"75.0\"/><P\xc0\xad" "AM id=\"multiband\" value=\"1.0\"/>"
+                            "<UI skin=\"1\" b\xc0\xad=\"3\"/></VEXLO_SIDECHAIN>";
+    const auto block = blockFromText (xml);
+
+    VexloSidechainProcessor proc;
+    proc.setStateInformation (block.getData(), (int) block.getSize());
+    juce::MemoryBlock first;
+    proc.getStateInformation (first);
+
+    VexloSidechainProcessor again;
+    again.setStateInformation (first.getData(), (int) first.getSize());
+    juce::MemoryBlock second;
+    again.getStateInformation (second);
+    ASSERT_FALSE (savedText (first).empty());
+    EXPECT_EQ (savedText (first), savedText (second));
+    EXPECT_EQ (savedText (first).find ('\xc0'), std::string::npos);
+
+    // What our writer produces is kept.
+    EXPECT_FLOAT_EQ (again.raw[vs::param::depth0]->load(), 75.0f);
+    EXPECT_EQ ((int) again.apvts.state.getChildWithName ("UI").getProperty ("skin"), 1);
 }
