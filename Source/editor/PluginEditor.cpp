@@ -50,6 +50,15 @@ VexloSidechainEditor::VexloSidechainEditor (VexloSidechainProcessor& p)
     updateEnablement();
 
     content.painter = [this] (juce::Graphics& g) { paintContent (g); };
+    // The scope keeps the background behind it in its own frame and so is not painted over it
+    // again on every frame.
+    scope.setBackdrop ([this] (juce::Graphics& g)
+    {
+        useMySkin();
+        const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+        updateBackgroundCache (s);
+        drawBackgroundCache (g, s, scope.getPosition().toFloat());
+    });
     commitSettle.callback = [this] { settleCommit(); };
     shotSettle.callback = [this] { captureGestureShot(); };
 

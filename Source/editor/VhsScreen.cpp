@@ -64,6 +64,14 @@ void VhsScreen::setView (float newZoom, float start)
     repaint();
 }
 
+void VhsScreen::setBackdrop (std::function<void (juce::Graphics&)> painter)
+{
+    backdrop = std::move (painter);
+    setOpaque (backdrop != nullptr);
+    backdropChanged();
+    repaint();
+}
+
 void VhsScreen::toggleSplitView()
 {
     splitView = ! splitView;

@@ -1,5 +1,7 @@
 #include "VhsScreen.h"
 #include <cmath>
+#include <cstring>
+#include <array>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
 
@@ -57,27 +59,37 @@ ScopeColours coloursFor (bool caldra)
              juce::Colours::white, withAlphaByte (juce::Colours::white, 0xb2), juce::Colour (0xffb7c0ff), 0.18f };
 }
 
-juce::Path mirroredPath (const std::vector<float>& v, float centre, float half, float gain)
+// Columns pa..pb of values v mirrored about a centre line, as one closed outline.
+juce::Path mirroredPath (const std::vector<float>& v, int pa, int pb, float centre, float half, float gain)
 {
     juce::Path p;
-    const int n = static_cast<int> (v.size());
-    p.startNewSubPath (0.0f, centre);
-    for (int x = 0; x < n; ++x)
+    p.startNewSubPath ((float) pa, centre);
+    for (int x = pa; x <= pb; ++x)
         p.lineTo (static_cast<float> (x), centre - std::min (v[(size_t) x] * gain, 1.0f) * half);
-    for (int x = n - 1; x >= 0; --x)
+    for (int x = pb; x >= pa; --x)
         p.lineTo (static_cast<float> (x), centre + std::min (v[(size_t) x] * gain, 1.0f) * half);
     p.closeSubPath();
     return p;
 }
 
 // Text drawn with a drop shadow 2 units right and down.
-void shadowedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                   juce::Justification just, juce::Colour colour)
+void shadowedText (juce::Graphics& g, const juce::GlyphArrangement& glyphs, juce::Colour colour)
 {
     g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
-    g.drawText (text, area.translated (2.0f, 2.0f), just, false);
+    glyphs.draw (g, juce::AffineTransform::translation (2.0f, 2.0f));
     g.setColour (colour);
-    g.drawText (text, area, just, false);
+    glyphs.draw (g);
+}
+
+// An image drawn one image pixel to one physical pixel at (x, y) physical pixels from the
+// component's origin, rounded to whole pixels: a plain copy, no resampling.
+void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageAt (image, x, y);
 }
 } // namespace
 
@@ -86,23 +98,22 @@ void VhsScreen::paint (juce::Graphics& g)
     cc::useSkinOf (*this);
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
 
-    const float W = static_cast<float> (getWidth());
-    const float H = static_cast<float> (getHeight());
     const int innerW = std::max (0, getWidth() - 16);
     const int innerH = std::max (0, getHeight() - 16);
     const int pw = std::max (8, innerW / 2);
     const int ph = std::max (8, innerH / 2);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (caldra)
+    updateFrameLayer (scale, caldra);
     {
-        cc::drawScreenBezel (g, { 1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f) }, 14.0f);
-    }
-    else
-    {
-        g.setColour (withAlphaByte (cc::neon, 0x1a));
-        g.drawRoundedRectangle (1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f), 16.0f, 4.0f);
-        g.setColour (cc::crt);
-        g.fillRoundedRectangle (2.0f, 2.0f, std::max (0.0f, W - 4.0f), std::max (0.0f, H - 4.0f), 16.0f);
+        // The screen image covers the inside of the screen; the frame is copied only around it.
+        juce::Graphics::ScopedSaveState save (g);
+        if (innerW > 26 && innerH > 26)
+        {
+            g.excludeClipRegion ({ 20, 9, innerW - 24, innerH - 2 });
+            g.excludeClipRegion ({ 9, 20, innerW - 2, innerH - 24 });
+        }
+        drawOneToOne (g, frameLayer, 0, 0, scale);
     }
 
     if (contentImage.isNull() || contentImage.getWidth() != pw || contentImage.getHeight() != ph)
@@ -112,18 +123,28 @@ void VhsScreen::paint (juce::Graphics& g)
         renderContent (pg, pw, ph);
     }
 
+    // The screen is composed in device pixels, with its top-left corner on a whole pixel.
+    const juce::Point<int> origin (juce::roundToInt (8.0f * scale), juce::roundToInt (8.0f * scale));
+    const int iw = std::max (1, juce::roundToInt ((float) innerW * scale));
+    const int ih = std::max (1, juce::roundToInt ((float) innerH * scale));
+    // Opaque: copied onto the screen without blending.
+    if (screenImage.isNull() || screenImage.getWidth() != iw || screenImage.getHeight() != ih)
+        screenImage = juce::Image (juce::Image::RGB, iw, ih, true);
+    updateScreenBase (origin);
+
+    widenPicture ((float) innerW * scale);
+    composeStrips (innerH, scale, origin);
+    {
+        juce::Graphics sg (screenImage);
+        drawOverlays (sg, innerW, innerH, scale);
+    }
+
     const juce::Rectangle<float> screen (8.0f, 8.0f, static_cast<float> (innerW), static_cast<float> (innerH));
     g.saveState();
     juce::Path clip;
     clip.addRoundedRectangle (screen, 12.0f);
     g.reduceClipRegion (clip);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.setOpacity (1.0f);
-
-    drawStrips (g, innerW, innerH);
-    drawScanlines (g, innerW, innerH);
-    drawTexts (g, innerW, innerH);
-    drawLegend (g, innerW);
+    drawOneToOne (g, screenImage, origin.x, origin.y, scale);
 
     if (! caldra)
     {
@@ -139,13 +160,6 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     const auto colours = coloursFor (caldra);
     const auto& d = processor.engine.display;
     const auto& hist = processor.engine.scope;
-    const float fw = static_cast<float> (pw);
-    const float fh = static_cast<float> (ph);
-
-    // P1: background.
-    g.fillAll (juce::Colour (0xff05060d));
-    g.setGradientFill (juce::ColourGradient (colours.bgTop, 0.0f, 0.0f, colours.bgBottom, 0.0f, fh, false));
-    g.fillRect (0, 0, pw, ph);
 
     // P2: the column at the left edge.
     const double bar = barMs();
@@ -158,22 +172,12 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     const bool shifted = ! (sf < 0.5f || sf >= numColumns - 0.5f);
     const double c0 = shifted ? sf : 0.0;
 
-    // P3: beat grid, one line per sixteenth note (at most one per column).
+    // P3's metre: one line per sixteenth note (at most one per column).
     const bool tempoValid = d.tempoValid.load();
     const double bpb = d.beatsPerBar.load();
     const int n = tempoValid ? juce::jlimit (1, numColumns, std::isfinite (bpb) ? (int) std::lround (juce::jlimit (0.0, 1.0e6, 4.0 * bpb)) : 16)
                              : 8;
     const int strongEvery = std::max (1, 16 / std::max (1, (int) d.timeSigDenominator.load()));
-    for (int b = shifted ? -1 : 0; b <= (shifted ? 1 : 0); ++b)
-        for (int k = shifted ? 0 : 1; k < n; ++k)
-        {
-            const double x = ((static_cast<double> (k) / n + b) * numColumns - c0) * pw / numColumns;
-            if (x < 0.0 || x > pw)
-                continue;
-            const bool strong = tempoValid && k % strongEvery == 0;
-            g.setColour (strong ? colours.gridStrong : colours.gridWeak);
-            g.fillRect (juce::roundToInt (x), 0, 1, ph);
-        }
 
     // P4: reduce the history to pixel columns.
     if ((int) columnOut.size() != pw)
@@ -217,101 +221,52 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
             peak = hist.scopeScPeak[i];
     displayGain = peak > 0.0001f ? juce::jlimit (1.0f, 8.0f, 0.95f / peak) : 1.0f;
 
-    // P6: envelopes.
-    const float scCentre = (splitView ? 0.30f : 0.56f) * fh, scHalf = (splitView ? 0.19f : 0.36f) * fh;
-    const float outCentre = (splitView ? 0.72f : 0.56f) * fh, outHalf = (splitView ? 0.19f : 0.36f) * fh;
-    const float laneTop = (splitView ? 0.53f : 0.14f) * fh, laneBottom = 0.92f * fh;
-
-    const auto drawSidechain = [&] (float opacity)
-    {
-        const auto path = mirroredPath (columnSc, scCentre, scHalf, displayGain);
-        g.setColour (withAlphaByte (colours.sidechain, 0x2e));
-        g.strokePath (path, juce::PathStrokeType (3.0f));
-        g.setColour (withOpacity (colours.sidechain, opacity));
-        g.fillPath (path);
-        g.setColour (colours.sidechain.brighter (0.35f));
-        g.strokePath (path, juce::PathStrokeType (0.9f));
-    };
-    const auto drawOutput = [&]
-    {
-        const auto path = mirroredPath (columnOut, outCentre, outHalf, 1.0f);
-        if (caldra)
-        {
-            g.setColour (withAlphaByte (cc::neon, 0x33));
-            g.strokePath (path, juce::PathStrokeType (3.0f));
-            g.setColour (withAlphaByte (cc::neon, 0x8c));
-            g.fillPath (path);
-            g.setColour (cc::neon.brighter (0.4f));
-            g.strokePath (path, juce::PathStrokeType (0.8f));
-            return;
-        }
-        g.setColour (juce::Colour (0x38ff2050));
-        g.fillPath (path, juce::AffineTransform::translation (-2.0f, 0.0f));
-        g.setColour (juce::Colour (0x3820e0ff));
-        g.fillPath (path, juce::AffineTransform::translation (2.0f, 0.0f));
-        g.setColour (juce::Colour (0xf2b7c0ff));
-        g.fillPath (path);
-        g.setColour (juce::Colour (0xccf0f4ff));
-        g.strokePath (path, juce::PathStrokeType (0.7f));
-    };
-
-    if (splitView)
-    {
-        g.setColour (colours.divider);
-        g.fillRect (0, juce::roundToInt (0.51f * fh), pw, 1);
-        drawSidechain (0.65f);
-        drawOutput();
-    }
-    else
-    {
-        drawOutput();
-        drawSidechain (0.45f);
-    }
-
-    const float range = laneBottom - laneTop;
-
-    // P7: gain line.
-    if (rawOn (processor.raw.duckOn))
-    {
-        juce::Path line;
-        line.startNewSubPath (0.0f, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[0]) * range);
-        for (int x = 1; x < pw; ++x)
-            line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
-        g.setColour (withAlphaByte (colours.gain, 0x2e));
-        g.strokePath (line, juce::PathStrokeType (4.0f));
-        g.setColour (colours.gain.brighter (0.2f));
-        g.strokePath (line, juce::PathStrokeType (1.4f));
-    }
-
-    // P8: ring amount.
-    if (rawOn (processor.raw.ringOn))
-    {
-        juce::Path area;
-        area.startNewSubPath (0.0f, laneBottom);
-        for (int x = 0; x < pw; ++x)
-            area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
-        area.lineTo (fw, laneBottom);
-        area.closeSubPath();
-        g.setColour (withAlphaByte (colours.ring, 0x33));
-        g.fillPath (area);
-        g.setColour (colours.ring.brighter (0.2f));
-        g.strokePath (area, juce::PathStrokeType (1.2f));
-    }
-
-    // P9: hit marks down the gain lane.
-    g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
+    // P9's columns: the pixel columns that carry a hit mark.
+    markedColumns.assign ((size_t) pw + 1, 0);
     const auto first = shifted ? (juce::int64) std::floor (c0) : std::max<juce::int64> (0, (juce::int64) c0);
     auto last = (juce::int64) std::ceil (c0 + numColumns);
     if (! shifted)
         last = std::min<juce::int64> (last, numColumns);
     for (auto c = first; c < last; ++c)
+        if (hist.scopeHit[(size_t) (c % numColumns)] != 0)
+            markedColumns[(size_t) juce::jlimit (0, pw, juce::roundToInt ((c - c0) * pw / numColumns))] = 1;
+
+    // Everything up to the hit marks is kept in traceLayer and drawn again only where a column
+    // changed since the last paint; a change of anything that shapes the whole picture redraws it all.
+    const TraceKey key { pw, ph, caldra, splitView, shifted, c0, tempoValid, n, strongEvery, displayGain,
+                         rawOn (processor.raw.duckOn), rawOn (processor.raw.ringOn) };
+    int from = 0, to = pw - 1;
+    if (traceLayer.isValid() && traceLayer.getWidth() == pw && traceLayer.getHeight() == ph && key == tracedKey)
     {
-        if (hist.scopeHit[(size_t) (c % numColumns)] == 0)
-            continue;
-        const float x = (float) juce::roundToInt ((c - c0) * pw / numColumns);
-        for (float y = laneTop; y < laneBottom; y += 6.0f)
-            g.fillRect (x, y, 1.0f, 3.0f);
+        from = pw;
+        to = -1;
+        for (int x = 0; x < pw; ++x)
+            if (columnOut[(size_t) x] != tracedOut[(size_t) x] || columnSc[(size_t) x] != tracedSc[(size_t) x]
+                || columnGain[(size_t) x] != tracedGain[(size_t) x] || columnRing[(size_t) x] != tracedRing[(size_t) x]
+                || markedColumns[(size_t) x] != tracedMarks[(size_t) x])
+            {
+                from = std::min (from, x);
+                to = x;
+            }
     }
+    else if (traceLayer.isNull() || traceLayer.getWidth() != pw || traceLayer.getHeight() != ph)
+    {
+        traceLayer = juce::Image (juce::Image::ARGB, pw, ph, true);
+    }
+    if (from <= to)
+    {
+        juce::Graphics tg (traceLayer);
+        paintTraces (tg, from, to, key);
+        tracedKey = key;
+        tracedOut = columnOut;
+        tracedSc = columnSc;
+        tracedGain = columnGain;
+        tracedRing = columnRing;
+        tracedMarks = markedColumns;
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (traceLayer, 0, 0);
 
     // P10: play position.
     double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
@@ -336,14 +291,221 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
 }
 
-void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
+// P1, P3 and P6 to P9 for the pixel columns from..to. The paths reach 16 columns beyond them and
+// the drawing is clipped to 6 columns beyond, so that every pixel drawn is what drawing the whole
+// paths gives: the ends of the shortened paths, and their strokes, lie outside the clip.
+void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
+{
+    const auto colours = coloursFor (key.caldra);
+    const int pw = key.pw, ph = key.ph;
+    const float fw = static_cast<float> (pw);
+    const float fh = static_cast<float> (ph);
+    const bool whole = from <= 0 && to >= pw - 1;
+    if (! whole)
+        g.reduceClipRegion (juce::Rectangle<int> (from - 6, 0, to - from + 13, ph).getIntersection ({ pw, ph }));
+    const int pa = std::max (0, from - 16), pb = std::min (pw - 1, to + 16);
+
+    // P1: background.
+    g.fillAll (juce::Colour (0xff05060d));
+    g.setGradientFill (juce::ColourGradient (colours.bgTop, 0.0f, 0.0f, colours.bgBottom, 0.0f, fh, false));
+    g.fillRect (0, 0, pw, ph);
+
+    // P3: beat grid.
+    for (int b = key.shifted ? -1 : 0; b <= (key.shifted ? 1 : 0); ++b)
+        for (int k = key.shifted ? 0 : 1; k < key.lines; ++k)
+        {
+            const double x = ((static_cast<double> (k) / key.lines + b) * numColumns - key.c0) * pw / numColumns;
+            if (x < 0.0 || x > pw)
+                continue;
+            const bool strong = key.tempoValid && k % key.strongEvery == 0;
+            g.setColour (strong ? colours.gridStrong : colours.gridWeak);
+            g.fillRect (juce::roundToInt (x), 0, 1, ph);
+        }
+
+    // P6: envelopes.
+    const bool split = key.splitView;
+    const float scCentre = (split ? 0.30f : 0.56f) * fh, scHalf = (split ? 0.19f : 0.36f) * fh;
+    const float outCentre = (split ? 0.72f : 0.56f) * fh, outHalf = (split ? 0.19f : 0.36f) * fh;
+    const float laneTop = (split ? 0.53f : 0.14f) * fh, laneBottom = 0.92f * fh;
+
+    const auto drawSidechain = [&] (float opacity)
+    {
+        const auto path = mirroredPath (columnSc, pa, pb, scCentre, scHalf, key.displayGain);
+        g.setColour (withAlphaByte (colours.sidechain, 0x2e));
+        g.strokePath (path, juce::PathStrokeType (3.0f));
+        g.setColour (withOpacity (colours.sidechain, opacity));
+        g.fillPath (path);
+        g.setColour (colours.sidechain.brighter (0.35f));
+        g.strokePath (path, juce::PathStrokeType (0.9f));
+    };
+    const auto drawOutput = [&]
+    {
+        const auto path = mirroredPath (columnOut, pa, pb, outCentre, outHalf, 1.0f);
+        if (key.caldra)
+        {
+            g.setColour (withAlphaByte (cc::neon, 0x33));
+            g.strokePath (path, juce::PathStrokeType (3.0f));
+            g.setColour (withAlphaByte (cc::neon, 0x8c));
+            g.fillPath (path);
+            g.setColour (cc::neon.brighter (0.4f));
+            g.strokePath (path, juce::PathStrokeType (0.8f));
+            return;
+        }
+        g.setColour (juce::Colour (0x38ff2050));
+        g.fillPath (path, juce::AffineTransform::translation (-2.0f, 0.0f));
+        g.setColour (juce::Colour (0x3820e0ff));
+        g.fillPath (path, juce::AffineTransform::translation (2.0f, 0.0f));
+        g.setColour (juce::Colour (0xf2b7c0ff));
+        g.fillPath (path);
+        g.setColour (juce::Colour (0xccf0f4ff));
+        g.strokePath (path, juce::PathStrokeType (0.7f));
+    };
+
+    if (split)
+    {
+        g.setColour (colours.divider);
+        g.fillRect (0, juce::roundToInt (0.51f * fh), pw, 1);
+        drawSidechain (0.65f);
+        drawOutput();
+    }
+    else
+    {
+        drawOutput();
+        drawSidechain (0.45f);
+    }
+
+    const float range = laneBottom - laneTop;
+
+    // P7: gain line.
+    if (key.duckOn)
+    {
+        juce::Path line;
+        line.startNewSubPath ((float) pa, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range);
+        for (int x = pa + 1; x <= pb; ++x)
+            line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
+        g.setColour (withAlphaByte (colours.gain, 0x2e));
+        g.strokePath (line, juce::PathStrokeType (4.0f));
+        g.setColour (colours.gain.brighter (0.2f));
+        g.strokePath (line, juce::PathStrokeType (1.4f));
+    }
+
+    // P8: ring amount.
+    if (key.ringOn)
+    {
+        juce::Path area;
+        area.startNewSubPath ((float) pa, laneBottom);
+        for (int x = pa; x <= pb; ++x)
+            area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
+        area.lineTo (pb == pw - 1 ? fw : (float) pb, laneBottom);
+        area.closeSubPath();
+        g.setColour (withAlphaByte (colours.ring, 0x33));
+        g.fillPath (area);
+        g.setColour (colours.ring.brighter (0.2f));
+        g.strokePath (area, juce::PathStrokeType (1.2f));
+    }
+
+    // P9: hit marks down the gain lane.
+    g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
+    for (int x = std::max (0, from - 6); x <= std::min (pw, to + 6); ++x)
+        if (markedColumns[(size_t) x] != 0)
+            for (float y = laneTop; y < laneBottom; y += 6.0f)
+                g.fillRect ((float) x, y, 1.0f, 3.0f);
+}
+
+void VhsScreen::updateFrameLayer (float scale, bool caldra)
+{
+    const int w = std::max (1, juce::roundToInt ((float) getWidth() * scale));
+    const int h = std::max (1, juce::roundToInt ((float) getHeight() * scale));
+    const int skin = caldra ? 1 : 0;
+    if (frameLayer.isValid() && frameLayer.getWidth() == w && frameLayer.getHeight() == h
+        && std::abs (layerScale - scale) < 0.001f && layerSkin == skin)
+        return;
+
+    // With a backdrop the frame is opaque and is copied without blending.
+    frameLayer = juce::Image (backdrop ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
+    screenBase = {};
+    juce::Graphics fg (frameLayer);
+    fg.addTransform (juce::AffineTransform::scale (scale));
+    if (backdrop)
+        backdrop (fg);
+    layerScale = scale;
+    layerSkin = skin;
+    const float W = static_cast<float> (getWidth());
+    const float H = static_cast<float> (getHeight());
+    if (caldra)
+    {
+        cc::drawScreenBezel (fg, { 1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f) }, 14.0f);
+        return;
+    }
+    fg.setColour (withAlphaByte (cc::neon, 0x1a));
+    fg.drawRoundedRectangle (1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f), 16.0f, 4.0f);
+    fg.setColour (cc::crt);
+    fg.fillRoundedRectangle (2.0f, 2.0f, std::max (0.0f, W - 4.0f), std::max (0.0f, H - 4.0f), 16.0f);
+}
+
+// Two pixels mixed with 8-bit weights, two channels per multiply: b counts wB / 256.
+inline std::uint32_t mixPixels (std::uint32_t a, std::uint32_t b, std::uint32_t wB) noexcept
+{
+    const std::uint32_t wA = 256 - wB;
+    const std::uint32_t rb = (((a & 0x00ff00ffu) * wA + (b & 0x00ff00ffu) * wB + 0x00800080u) >> 8) & 0x00ff00ffu;
+    const std::uint32_t ag = (((a >> 8) & 0x00ff00ffu) * wA + ((b >> 8) & 0x00ff00ffu) * wB + 0x00800080u) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Each picture row enlarged to the screen's device width by linear interpolation, once per frame;
+// the strips then only mix two of these rows.
+void VhsScreen::widenPicture (float deviceWidth)
+{
+    const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
+    const int iw = screenImage.getWidth();
+    widenedRows.resize ((size_t) iw * (size_t) ph);
+    const float step = (float) pw / std::max (1.0f, deviceWidth);
+    const juce::Image::BitmapData src (contentImage, juce::Image::BitmapData::readOnly);
+
+    columnSource.resize ((size_t) iw);
+    for (int x = 0; x < iw; ++x)
+        columnSource[(size_t) x] = juce::jlimit (0, (pw - 1) * 256, (int) std::floor (((float) x + 0.5f) * step * 256.0f - 128.0f));
+    for (int y = 0; y < ph; ++y)
+    {
+        const auto* row = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
+        std::uint32_t* out = widenedRows.data() + (size_t) y * (size_t) iw;
+        for (int x = 0; x < iw; ++x)
+        {
+            const int fixed = columnSource[(size_t) x];
+            const int x0 = fixed >> 8;
+            out[x] = mixPixels (row[x0], row[std::min (x0 + 1, pw - 1)], (std::uint32_t) (fixed & 255));
+        }
+    }
+}
+
+// The frame under the screen area, opaque, in the screen image's format.
+void VhsScreen::updateScreenBase (juce::Point<int> origin)
+{
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
+    if (screenBase.isValid() && screenBase.getWidth() == iw && screenBase.getHeight() == ih)
+        return;
+    screenBase = juce::Image (juce::Image::RGB, iw, ih, true);
+    juce::Graphics bg (screenBase);
+    bg.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    bg.drawImageAt (frameLayer, -origin.x, -origin.y);
+}
+
+void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
-    const int pw = contentImage.getWidth();
     const int ph = contentImage.getHeight();
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
     const float sy = (float) innerH / (float) ph;
     const int stripH = (int) std::ceil (2.0f * sy) + 1;
     const float t = animTime;
+
+    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
+    {
+        // Where a strip is pushed aside the frame beneath shows.
+        const juce::Image::BitmapData base (screenBase, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < ih; ++y)
+            std::memcpy (dst.getLinePointer (y), base.getLinePointer (y), (size_t) iw * 3);
+    }
 
     for (int r = 0; r < ph; r += 2)
     {
@@ -358,12 +520,51 @@ void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
         }
         const int x0 = juce::roundToInt (o + 8.0f);
         const int y0 = juce::roundToInt ((float) r * sy + 8.0f);
-        if (! g.clipRegionIntersects ({ x0, y0, innerW, stripH }))
-            continue;
         const int rows = r + 1 < ph ? 2 : 1;
-        g.drawImage (contentImage, x0, y0, innerW, stripH, 0, r, pw, rows);
-    }
+        stripOrigins.resize ((size_t) r / 2 + 1);
+        stripOrigins[(size_t) r / 2] = { x0, y0 };
 
+        // The strip's rows r and r + 1 stretched over stripH units, placed on whole device pixels.
+        const int dx = juce::roundToInt ((float) x0 * scale) - origin.x;
+        const int top = juce::roundToInt ((float) y0 * scale);
+        const int bandH = juce::roundToInt ((float) (y0 + stripH) * scale) - top;
+        const float rowStep = (float) rows / ((float) stripH * scale);
+        const int from = std::max (0, dx), to = std::min (iw, dx + iw);
+        if (from >= to)
+            continue;
+        for (int k = 0; k < bandH; ++k)
+        {
+            const int y = top - origin.y + k;
+            if (y < 0 || y >= ih)
+                continue;
+            const int fixed = juce::jlimit (0, (rows - 1) * 256, (int) std::floor (((float) k + 0.5f) * rowStep * 256.0f - 128.0f));
+            const int yA = r + (fixed >> 8), yB = std::min (yA + 1, r + rows - 1);
+            const auto wB = (std::uint32_t) (fixed & 255);
+            const std::uint32_t* a = widenedRows.data() + (size_t) yA * (size_t) iw + (size_t) (from - dx);
+            const std::uint32_t* b = widenedRows.data() + (size_t) yB * (size_t) iw + (size_t) (from - dx);
+            std::uint8_t* out = dst.getPixelPointer (from, y);
+            const int n = to - from;
+            for (int i = 0; i < n; ++i, out += 3)
+            {
+                // Blue, green and red in the order of the framework's pixels.
+                const std::uint32_t p = wB == 0 ? a[i] : mixPixels (a[i], b[i], wB);
+                out[0] = (std::uint8_t) p;
+                out[1] = (std::uint8_t) (p >> 8);
+                out[2] = (std::uint8_t) (p >> 16);
+            }
+        }
+    }
+}
+
+// Snow, tracking band, scanlines, texts and legend, drawn onto the composed screen.
+void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float scale)
+{
+    const bool caldra = cc::getSkin() == cc::Skin::caldra;
+    const auto toScreen = juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale);
+    const float t = animTime;
+
+    sg.saveState();
+    sg.addTransform (toScreen);
     if (! caldra && glitch >= 0.0f)
     {
         for (int i = 0; i < 160; ++i)
@@ -372,8 +573,8 @@ void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
             const float x = 8.0f + randomFloat() * (float) innerW;
             const float y = 8.0f + glitch * (float) innerH + (randomFloat() - 0.5f) * 0.1f * (float) innerH;
             const float w = 2.0f + 8.0f * randomFloat();
-            g.setColour (withOpacity (juce::Colours::white, opacity));
-            g.fillRect (x, y, w, 1.0f);
+            sg.setColour (withOpacity (juce::Colours::white, opacity));
+            sg.fillRect (x, y, w, 1.0f);
         }
     }
 
@@ -382,28 +583,75 @@ void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
     juce::ColourGradient band (juce::Colours::white.withAlpha (0.0f), 0.0f, c - 30.0f,
                                juce::Colours::white.withAlpha (0.0f), 0.0f, c + 30.0f, false);
     band.addColour (0.5, withAlphaByte (juce::Colours::white, 0x09));
-    g.setGradientFill (band);
-    g.fillRect (8.0f, c - 30.0f, (float) innerW, 60.0f);
+    sg.setGradientFill (band);
+    sg.fillRect (8.0f, c - 30.0f, (float) innerW, 60.0f);
+    sg.restoreState();
+
+    drawScanlines (innerW, innerH, scale);
+
+    sg.addTransform (toScreen);
+    drawTexts (sg, innerW, innerH);
+    drawLegend (sg, innerW);
 }
 
-void VhsScreen::drawScanlines (juce::Graphics& g, int innerW, int innerH)
+void VhsScreen::drawScanlines (int innerW, int innerH, float scale)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int iw = std::max (1, juce::roundToInt ((float) innerW * scale));
-    const int ih = std::max (1, juce::roundToInt ((float) innerH * scale));
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
     if (scanlineImage.isNull() || scanlineImage.getWidth() != iw || scanlineImage.getHeight() != ih)
     {
         scanlineImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-        juce::Graphics sg (scanlineImage);
-        sg.addTransform (juce::AffineTransform::scale (scale));
-        sg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
-        for (int y = 0; y < innerH; y += 3)
-            sg.fillRect (0, y, innerW, 1);
-        sg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
-                                                  juce::Colours::white.withAlpha (0.0f), 0.0f, (float) innerH / 2.0f, false));
-        sg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
+        {
+            juce::Graphics lg (scanlineImage);
+            lg.addTransform (juce::AffineTransform::scale (scale));
+            lg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
+            for (int y = 0; y < innerH; y += 3)
+                lg.fillRect (0, y, innerW, 1);
+            lg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
+                                                      juce::Colours::white.withAlpha (0.0f), 0.0f, (float) innerH / 2.0f, false));
+            lg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
+        }
+        // Every row is one colour across, but for its last pixel where the width ends inside it.
+        const juce::Image::BitmapData lines (scanlineImage, juce::Image::BitmapData::readOnly);
+        scanlineRows.resize ((size_t) ih);
+        for (int y = 0; y < ih; ++y)
+        {
+            const auto* row = reinterpret_cast<const juce::PixelARGB*> (lines.getLinePointer (y));
+            scanlineRows[(size_t) y] = { row[0], row[iw - 1] };
+        }
     }
-    g.drawImage (scanlineImage, { 8.0f, 8.0f, (float) innerW, (float) innerH });
+
+    // The overlay blended as the framework blends it, a row at a time; clear rows are skipped.
+    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < ih; ++y)
+    {
+        const auto [body, last] = scanlineRows[(size_t) y];
+        auto* row = reinterpret_cast<juce::PixelRGB*> (dst.getLinePointer (y));
+        if (body.getAlpha() != 0)
+            for (int x = 0; x < iw - 1; ++x)
+                row[x].blend (body);
+        if (last.getAlpha() != 0)
+            row[iw - 1].blend (last);
+    }
+}
+
+// Laid out as the framework's drawText lays out one line; kept until an input changes.
+const juce::GlyphArrangement& VhsScreen::TextLine::layout (const juce::String& newText, const juce::Font& newFont,
+                                                           juce::Rectangle<float> newArea, juce::Justification just,
+                                                           bool useEllipsis)
+{
+    if (valid && newText == text && newFont == font && newArea == area && just.getFlags() == justification
+        && useEllipsis == ellipsis)
+        return glyphs;
+    valid = true;
+    text = newText;
+    font = newFont;
+    area = newArea;
+    justification = just.getFlags();
+    ellipsis = useEllipsis;
+    glyphs.clear();
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), ellipsis);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), just);
+    return glyphs;
 }
 
 void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
@@ -416,11 +664,12 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const bool playing = d.hostPlaying.load();
 
     // T1: transport word.
-    g.setFont (cc::font (17.0f, true));
+    const auto bigFont = cc::font (17.0f, true);
     const auto word = rawOn (processor.raw.bypass) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
                     : playing                      ? juce::String (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6"))
                                                    : juce::String (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0"));
-    shadowedText (g, word, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
+    shadowedText (g, wordLine.layout (word, bigFont, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, false),
+                  colours.white);
 
     // T2: timecode.
     const double barStart = d.barStartPpq.load();
@@ -435,7 +684,9 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const auto timecode = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth) + "   SP  "
                         + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
                         + ":" + juce::String (total % 60).paddedLeft ('0', 2);
-    shadowedText (g, timecode, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f }, juce::Justification::topRight, colours.white);
+    shadowedText (g, timecodeLine.layout (timecode, bigFont, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f },
+                                          juce::Justification::topRight, false),
+                  colours.white);
 
     // T3: record dot, blinking once a second.
     if (playing && std::fmod (animTime, 1.0f) < 0.55f)
@@ -456,8 +707,8 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     auto status = "CH-A  " + mode + "  " + Choices::sources()[source].toUpperCase();
     if (source != 2)
         status << "  " << Choices::detModes()[detMode].toUpperCase();
-    g.setFont (cc::font (13.0f, true));
-    shadowedText (g, status, bottom, juce::Justification::bottomLeft, cc::osdGreen);
+    shadowedText (g, statusLine.layout (status, cc::font (13.0f, true), bottom, juce::Justification::bottomLeft, false),
+                  cc::osdGreen);
 
     const float gr = d.gainReductionDb.load();
     auto grText = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1))
@@ -465,8 +716,8 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     if (shiftMs > 0.5)
         grText << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
     grText << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
-    g.setFont (cc::font (12.0f, true));
-    shadowedText (g, grText, bottom, juce::Justification::bottomRight, colours.grLine);
+    shadowedText (g, grLine.layout (grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, false),
+                  colours.grLine);
 }
 
 void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
@@ -475,33 +726,47 @@ void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
     const auto colours = coloursFor (caldra);
 
     struct Item { juce::String text; juce::Colour colour; };
-    std::vector<Item> items;
-    items.push_back ({ displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
-                       colours.sidechain });
-    items.push_back ({ "OUTPUT", colours.output });
+    std::array<Item, 4> items;
+    size_t count = 0;
+    items[count++] = { displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
+                       colours.sidechain };
+    items[count++] = { "OUTPUT", colours.output };
     if (rawOn (processor.raw.duckOn))
-        items.push_back ({ "GAIN", colours.gain });
+        items[count++] = { "GAIN", colours.gain };
     if (rawOn (processor.raw.ringOn))
-        items.push_back ({ "RING", cc::amber });
+        items[count++] = { "RING", cc::amber };
 
     const auto f = cc::font (12.0f, true);
-    g.setFont (f);
+    std::array<float, 4> widths {};
     float total = 0.0f;
-    for (const auto& item : items)
-        total += textWidth (f, item.text) + 30.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        // The width is measured again only when the text changes.
+        if (legendLines.size() <= i)
+            legendLines.resize (i + 1);
+        auto& line = legendLines[i];
+        if (! line.valid || line.text != items[i].text || line.font != f)
+            line.layout (items[i].text, f, { 0.0f, 0.0f, textWidth (f, items[i].text) + 2.0f, 14.0f },
+                         juce::Justification::centredLeft, true);
+        widths[i] = line.area.getWidth() - 2.0f;
+        total += widths[i] + 30.0f;
+    }
 
     float x = 8.0f + (float) innerW / 2.0f - total / 2.0f;
-    for (const auto& item : items)
+    for (size_t i = 0; i < count; ++i)
     {
-        const float tw = textWidth (f, item.text);
+        const auto& item = items[i];
+        const float tw = widths[i];
         g.setColour (withAlphaByte (item.colour, 0x40));
         g.fillRoundedRectangle (x - 2.0f, 18.0f, 14.0f, 14.0f, 3.0f);
         g.setColour (item.colour);
         g.fillRoundedRectangle (x + 1.0f, 21.0f, 8.0f, 8.0f, 2.0f);
+        // Laid out at the origin and moved into place, so a moving legend keeps its layout.
+        const auto& glyphs = legendLines[i].glyphs;
         g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
-        g.drawText (item.text, juce::Rectangle<float> (x + 15.0f, 18.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+        glyphs.draw (g, juce::AffineTransform::translation (x + 15.0f, 18.0f));
         g.setColour (item.colour.brighter (0.3f));
-        g.drawText (item.text, juce::Rectangle<float> (x + 14.0f, 17.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+        glyphs.draw (g, juce::AffineTransform::translation (x + 14.0f, 17.0f));
         x += tw + 30.0f;
     }
 }
