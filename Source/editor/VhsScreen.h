@@ -136,7 +136,7 @@ private:
     };
 
     // The picture up to its hit marks, and the columns it was drawn from.
-    juce::Image traceLayer;
+    juce::Image traceLayer, traceScratch;
     TraceKey tracedKey;
     std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;
     std::vector<std::uint8_t> markedColumns, tracedMarks;
@@ -146,9 +146,22 @@ private:
     void updateFrameLayer (float scale, bool caldra);
     void widenPicture (float deviceWidth);
     void updateScreenBase (juce::Point<int> origin);
+    // The tracking band and the scanline overlay of one screen row (packed premultiplied pixels;
+    // the overlay's last pixel may differ where the width ends inside it).
+    struct RowOverlay
+    {
+        std::uint32_t band = 0, scan = 0, scanLast = 0;
+        bool any() const noexcept { return band != 0 || scan != 0 || scanLast != 0; }
+        std::uint32_t apply (std::uint32_t pixel, bool last) const noexcept;
+    };
+    std::vector<RowOverlay> rowOverlays;
+    std::vector<int> rowCoverLeft, rowCoverRight;
+    std::vector<std::uint32_t> rowPixels;
+    juce::Range<int> snowRows;
+
+    void updateScanlines (int innerW, int innerH, float scale);
     void composeStrips (int innerH, float scale, juce::Point<int> origin);
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
-    void drawScanlines (int innerW, int innerH, float scale);
     void drawTexts (juce::Graphics& g, int innerW, int innerH);
     void drawLegend (juce::Graphics& g, int innerW);
 

@@ -5,6 +5,14 @@
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
 
+// The pixel loops of the screen are written for the compiler's vectoriser, which this build's
+// optimisation level leaves off.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define VEXLO_VECTORISE __attribute__ ((optimize ("O3")))
+#else
+ #define VEXLO_VECTORISE
+#endif
+
 namespace
 {
 constexpr int numColumns = vs::ScopeHistory::numColumns;
@@ -133,6 +141,7 @@ void VhsScreen::paint (juce::Graphics& g)
     updateScreenBase (origin);
 
     widenPicture ((float) innerW * scale);
+    updateScanlines (innerW, innerH, scale);
     composeStrips (innerH, scale, origin);
     {
         juce::Graphics sg (screenImage);
@@ -253,10 +262,29 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     {
         traceLayer = juce::Image (juce::Image::ARGB, pw, ph, true);
     }
-    if (from <= to)
+    if (from <= to && from == 0 && to == pw - 1)
     {
         juce::Graphics tg (traceLayer);
         paintTraces (tg, from, to, key);
+    }
+    else if (from <= to)
+    {
+        // Drawn with a wider clip into a scratch picture, whose edge columns the clip leaves a
+        // little off, and only the middle copied.
+        if (traceScratch.getWidth() != pw || traceScratch.getHeight() != ph)
+            traceScratch = juce::Image (juce::Image::ARGB, pw, ph, true);
+        {
+            juce::Graphics tg (traceScratch);
+            paintTraces (tg, from, to, key);
+        }
+        const int x0 = std::max (0, from - 6), x1 = std::min (pw, to + 7);
+        const juce::Image::BitmapData src (traceScratch, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dst (traceLayer, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy (dst.getPixelPointer (x0, y), src.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) dst.pixelStride);
+    }
+    if (from <= to)
+    {
         tracedKey = key;
         tracedOut = columnOut;
         tracedSc = columnSc;
@@ -291,9 +319,9 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
 }
 
-// P1, P3 and P6 to P9 for the pixel columns from..to. The paths reach 16 columns beyond them and
-// the drawing is clipped to 6 columns beyond, so that every pixel drawn is what drawing the whole
-// paths gives: the ends of the shortened paths, and their strokes, lie outside the clip.
+// P1, P3 and P6 to P9 for the pixel columns from..to. The paths reach 24 columns beyond them and
+// the drawing is clipped to 10 columns beyond, so that the columns up to 6 beyond are what drawing
+// the whole paths gives: the ends of the shortened paths, and their strokes, lie outside the clip.
 void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
 {
     const auto colours = coloursFor (key.caldra);
@@ -302,8 +330,8 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     const float fh = static_cast<float> (ph);
     const bool whole = from <= 0 && to >= pw - 1;
     if (! whole)
-        g.reduceClipRegion (juce::Rectangle<int> (from - 6, 0, to - from + 13, ph).getIntersection ({ pw, ph }));
-    const int pa = std::max (0, from - 16), pb = std::min (pw - 1, to + 16);
+        g.reduceClipRegion (juce::Rectangle<int> (from - 10, 0, to - from + 21, ph).getIntersection ({ pw, ph }));
+    const int pa = std::max (0, from - 24), pb = std::min (pw - 1, to + 24);
 
     // P1: background.
     g.fillAll (juce::Colour (0xff05060d));
@@ -406,7 +434,7 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
 
     // P9: hit marks down the gain lane.
     g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
-    for (int x = std::max (0, from - 6); x <= std::min (pw, to + 6); ++x)
+    for (int x = std::max (0, from - 10); x <= std::min (pw, to + 10); ++x)
         if (markedColumns[(size_t) x] != 0)
             for (float y = laneTop; y < laneBottom; y += 6.0f)
                 g.fillRect ((float) x, y, 1.0f, 3.0f);
@@ -454,7 +482,7 @@ inline std::uint32_t mixPixels (std::uint32_t a, std::uint32_t b, std::uint32_t 
 
 // Each picture row enlarged to the screen's device width by linear interpolation, once per frame;
 // the strips then only mix two of these rows.
-void VhsScreen::widenPicture (float deviceWidth)
+VEXLO_VECTORISE void VhsScreen::widenPicture (float deviceWidth)
 {
     const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
     const int iw = screenImage.getWidth();
@@ -490,7 +518,43 @@ void VhsScreen::updateScreenBase (juce::Point<int> origin)
     bg.drawImageAt (frameLayer, -origin.x, -origin.y);
 }
 
-void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
+namespace
+{
+// The framework's blend of a premultiplied pixel over another, on packed pixels.
+inline std::uint32_t blendOver (std::uint32_t dst, std::uint32_t src) noexcept
+{
+    const std::uint32_t alpha = 0x100u - (src >> 24);
+    std::uint32_t rb = (src & 0x00ff00ffu) + (((dst & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu);
+    std::uint32_t ag = ((src >> 8) & 0x00ff00ffu) + ((((dst >> 8) & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu);
+    rb = (rb | (0x01000100u - ((rb >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+    ag = (ag | (0x01000100u - ((ag >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+
+// Blue, green and red of a packed pixel, in the order of the framework's RGB pixels.
+inline void storeRgb (std::uint8_t* out, std::uint32_t p) noexcept
+{
+    out[0] = (std::uint8_t) p;
+    out[1] = (std::uint8_t) (p >> 8);
+    out[2] = (std::uint8_t) (p >> 16);
+}
+
+inline std::uint32_t loadRgb (const std::uint8_t* in) noexcept
+{
+    return 0xff000000u | (std::uint32_t) in[0] | ((std::uint32_t) in[1] << 8) | ((std::uint32_t) in[2] << 16);
+}
+} // namespace
+
+// Band first, then the overlay, as they are drawn.
+inline std::uint32_t VhsScreen::RowOverlay::apply (std::uint32_t p, bool last) const noexcept
+{
+    if (band != 0)
+        p = blendOver (p, band);
+    const auto s = last ? scanLast : scan;
+    return s != 0 ? blendOver (p, s) : p;
+}
+
+VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const int ph = contentImage.getHeight();
@@ -499,14 +563,42 @@ void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
     const int stripH = (int) std::ceil (2.0f * sy) + 1;
     const float t = animTime;
 
-    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
+    // Tracking band: a white vertical gradient 60 units high, rolling down the screen.
+    const float c = std::fmod (25.0f * t, (float) innerH + 60.0f) + 8.0f - 30.0f;
+    rowOverlays.resize ((size_t) ih);
+    for (int y = 0; y < ih; ++y)
     {
-        // Where a strip is pushed aside the frame beneath shows.
-        const juce::Image::BitmapData base (screenBase, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < ih; ++y)
-            std::memcpy (dst.getLinePointer (y), base.getLinePointer (y), (size_t) iw * 3);
+        const float u = ((float) (y + origin.y) + 0.5f) / scale;
+        const float f = (u - (c - 30.0f)) / 60.0f;
+        const auto a = f > 0.0f && f < 1.0f ? (std::uint32_t) juce::roundToInt (9.0f * (1.0f - std::abs (2.0f * f - 1.0f))) : 0u;
+        auto& row = rowOverlays[(size_t) y];
+        row.band = a * 0x01010101u;
+        row.scan = scanlineRows[(size_t) y].first.getNativeARGB();
+        row.scanLast = scanlineRows[(size_t) y].second.getNativeARGB();
     }
+    // Rows the glitch snow may touch get band and overlay only after the snow (drawOverlays).
+    snowRows = {};
+    if (! caldra && glitch >= 0.0f)
+    {
+        const float centre = 8.0f + glitch * (float) innerH;
+        snowRows = { std::max (0, (int) std::floor ((centre - 0.05f * (float) innerH) * scale) - origin.y - 2),
+                     std::min (ih, (int) std::ceil ((centre + 0.05f * (float) innerH + 1.0f) * scale) - origin.y + 2) };
+    }
+    const auto overlayOf = [this] (int y) -> const RowOverlay*
+    {
+        if (y >= snowRows.getStart() && y < snowRows.getEnd())
+            return nullptr;
+        return rowOverlays[(size_t) y].any() ? &rowOverlays[(size_t) y] : nullptr;
+    };
 
+    // Per row, the part the strips leave: strips pushed right leave [leftEnd, rightStart).
+    std::vector<int>& leftEnd = rowCoverLeft;
+    std::vector<int>& rightStart = rowCoverRight;
+    leftEnd.assign ((size_t) ih, 0);
+    rightStart.assign ((size_t) ih, iw);
+
+    rowPixels.resize ((size_t) iw);
+    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
     for (int r = 0; r < ph; r += 2)
     {
         float o = 0.0f;
@@ -537,36 +629,60 @@ void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
             const int y = top - origin.y + k;
             if (y < 0 || y >= ih)
                 continue;
+            if (dx < 0)
+                leftEnd[(size_t) y] = std::max (leftEnd[(size_t) y], to);
+            else
+                rightStart[(size_t) y] = std::min (rightStart[(size_t) y], from);
+
             const int fixed = juce::jlimit (0, (rows - 1) * 256, (int) std::floor (((float) k + 0.5f) * rowStep * 256.0f - 128.0f));
             const int yA = r + (fixed >> 8), yB = std::min (yA + 1, r + rows - 1);
             const auto wB = (std::uint32_t) (fixed & 255);
             const std::uint32_t* a = widenedRows.data() + (size_t) yA * (size_t) iw + (size_t) (from - dx);
             const std::uint32_t* b = widenedRows.data() + (size_t) yB * (size_t) iw + (size_t) (from - dx);
-            std::uint8_t* out = dst.getPixelPointer (from, y);
             const int n = to - from;
-            for (int i = 0; i < n; ++i, out += 3)
+            // Plain loops over packed pixels, which the compiler turns into vector code.
+            std::uint32_t* row = rowPixels.data();
+            for (int i = 0; i < n; ++i)
+                row[i] = mixPixels (a[i], b[i], wB);
+            if (const auto* overlay = overlayOf (y))
             {
-                // Blue, green and red in the order of the framework's pixels.
-                const std::uint32_t p = wB == 0 ? a[i] : mixPixels (a[i], b[i], wB);
-                out[0] = (std::uint8_t) p;
-                out[1] = (std::uint8_t) (p >> 8);
-                out[2] = (std::uint8_t) (p >> 16);
+                const std::uint32_t band = overlay->band, scan = overlay->scan;
+                for (int i = 0; i < n; ++i)
+                    row[i] = blendOver (blendOver (row[i], band), scan);
+                if (to == iw)
+                    row[n - 1] = overlay->apply (mixPixels (a[n - 1], b[n - 1], wB), true);
             }
+            std::uint8_t* out = dst.getPixelPointer (from, y);
+            for (int i = 0; i < n; ++i, out += 3)
+                storeRgb (out, row[i]);
         }
+    }
+
+    // Where no strip lies the frame beneath shows.
+    const juce::Image::BitmapData base (screenBase, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < ih; ++y)
+    {
+        const int from = leftEnd[(size_t) y], to = rightStart[(size_t) y];
+        if (from >= to)
+            continue;
+        const std::uint8_t* in = base.getPixelPointer (from, y);
+        std::uint8_t* out = dst.getPixelPointer (from, y);
+        const auto* overlay = overlayOf (y);
+        for (int x = from; x < to; ++x, in += 3, out += 3)
+            storeRgb (out, overlay != nullptr ? overlay->apply (loadRgb (in), x == iw - 1) : loadRgb (in));
     }
 }
 
-// Snow, tracking band, scanlines, texts and legend, drawn onto the composed screen.
+// Snow, then band and overlay where the snow may lie, then texts and legend, onto the screen.
 void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto toScreen = juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale);
-    const float t = animTime;
 
-    sg.saveState();
-    sg.addTransform (toScreen);
     if (! caldra && glitch >= 0.0f)
     {
+        juce::Graphics::ScopedSaveState save (sg);
+        sg.addTransform (toScreen);
         for (int i = 0; i < 160; ++i)
         {
             const float opacity = randomFloat() * 0.5f;
@@ -577,60 +693,50 @@ void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float 
             sg.fillRect (x, y, w, 1.0f);
         }
     }
-
-    // Tracking band rolling down the screen.
-    const float c = std::fmod (25.0f * t, (float) innerH + 60.0f) + 8.0f - 30.0f;
-    juce::ColourGradient band (juce::Colours::white.withAlpha (0.0f), 0.0f, c - 30.0f,
-                               juce::Colours::white.withAlpha (0.0f), 0.0f, c + 30.0f, false);
-    band.addColour (0.5, withAlphaByte (juce::Colours::white, 0x09));
-    sg.setGradientFill (band);
-    sg.fillRect (8.0f, c - 30.0f, (float) innerW, 60.0f);
-    sg.restoreState();
-
-    drawScanlines (innerW, innerH, scale);
+    if (! snowRows.isEmpty())
+    {
+        const int iw = screenImage.getWidth();
+        const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::readWrite);
+        for (int y = snowRows.getStart(); y < snowRows.getEnd(); ++y)
+        {
+            const auto& overlay = rowOverlays[(size_t) y];
+            if (! overlay.any())
+                continue;
+            std::uint8_t* px = dst.getLinePointer (y);
+            for (int x = 0; x < iw; ++x, px += 3)
+                storeRgb (px, overlay.apply (loadRgb (px), x == iw - 1));
+        }
+    }
 
     sg.addTransform (toScreen);
     drawTexts (sg, innerW, innerH);
     drawLegend (sg, innerW);
 }
 
-void VhsScreen::drawScanlines (int innerW, int innerH, float scale)
+// The glass overlay at the screen's physical resolution, kept as one colour per row (and one for
+// the row's last pixel, which the width may end inside).
+void VhsScreen::updateScanlines (int innerW, int innerH, float scale)
 {
     const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
-    if (scanlineImage.isNull() || scanlineImage.getWidth() != iw || scanlineImage.getHeight() != ih)
+    if (scanlineImage.isValid() && scanlineImage.getWidth() == iw && scanlineImage.getHeight() == ih)
+        return;
+    scanlineImage = juce::Image (juce::Image::ARGB, iw, ih, true);
     {
-        scanlineImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-        {
-            juce::Graphics lg (scanlineImage);
-            lg.addTransform (juce::AffineTransform::scale (scale));
-            lg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
-            for (int y = 0; y < innerH; y += 3)
-                lg.fillRect (0, y, innerW, 1);
-            lg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
-                                                      juce::Colours::white.withAlpha (0.0f), 0.0f, (float) innerH / 2.0f, false));
-            lg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
-        }
-        // Every row is one colour across, but for its last pixel where the width ends inside it.
-        const juce::Image::BitmapData lines (scanlineImage, juce::Image::BitmapData::readOnly);
-        scanlineRows.resize ((size_t) ih);
-        for (int y = 0; y < ih; ++y)
-        {
-            const auto* row = reinterpret_cast<const juce::PixelARGB*> (lines.getLinePointer (y));
-            scanlineRows[(size_t) y] = { row[0], row[iw - 1] };
-        }
+        juce::Graphics lg (scanlineImage);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        lg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
+        for (int y = 0; y < innerH; y += 3)
+            lg.fillRect (0, y, innerW, 1);
+        lg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
+                                                  juce::Colours::white.withAlpha (0.0f), 0.0f, (float) innerH / 2.0f, false));
+        lg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
     }
-
-    // The overlay blended as the framework blends it, a row at a time; clear rows are skipped.
-    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData lines (scanlineImage, juce::Image::BitmapData::readOnly);
+    scanlineRows.resize ((size_t) ih);
     for (int y = 0; y < ih; ++y)
     {
-        const auto [body, last] = scanlineRows[(size_t) y];
-        auto* row = reinterpret_cast<juce::PixelRGB*> (dst.getLinePointer (y));
-        if (body.getAlpha() != 0)
-            for (int x = 0; x < iw - 1; ++x)
-                row[x].blend (body);
-        if (last.getAlpha() != 0)
-            row[iw - 1].blend (last);
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (lines.getLinePointer (y));
+        scanlineRows[(size_t) y] = { row[0], row[iw - 1] };
     }
 }
 
