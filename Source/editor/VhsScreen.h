@@ -107,8 +107,9 @@ private:
     juce::Image frameLayer;
     juce::Image screenImage;
     juce::Image screenBase;
-    std::vector<std::uint32_t> widenedRows;
-    std::vector<int> columnSource;
+    std::vector<std::uint8_t> widenedRows;
+    std::vector<int> columnSource, firstColumn;
+    std::vector<std::uint32_t> widenedFrom;
     std::vector<std::pair<juce::PixelARGB, juce::PixelARGB>> scanlineRows;
     float layerScale = 0.0f;
     int layerSkin = -1;
@@ -146,17 +147,22 @@ private:
     void updateFrameLayer (float scale, bool caldra);
     void widenPicture (float deviceWidth);
     void updateScreenBase (juce::Point<int> origin);
-    // The tracking band and the scanline overlay of one screen row (packed premultiplied pixels;
-    // the overlay's last pixel may differ where the width ends inside it).
+    // The tracking band and the scanline overlay of one screen row, each a premultiplied grey as
+    // the value it adds and the share (of 256) it lets through; the overlay's last pixel may differ
+    // where the width ends inside it.
     struct RowOverlay
     {
-        std::uint32_t band = 0, scan = 0, scanLast = 0;
-        bool any() const noexcept { return band != 0 || scan != 0 || scanLast != 0; }
-        std::uint32_t apply (std::uint32_t pixel, bool last) const noexcept;
+        struct Layer
+        {
+            unsigned value = 0, through = 256;
+            unsigned over (unsigned v) const noexcept;
+        };
+        Layer band, scan, scanLast;
+        bool any() const noexcept { return band.through != 256 || scan.through != 256 || scanLast.through != 256; }
+        std::uint8_t apply (unsigned value, bool last) const noexcept;
     };
     std::vector<RowOverlay> rowOverlays;
     std::vector<int> rowCoverLeft, rowCoverRight;
-    std::vector<std::uint32_t> rowPixels;
     juce::Range<int> snowRows;
 
     void updateScanlines (int innerW, int innerH, float scale);

@@ -471,37 +471,68 @@ void VhsScreen::updateFrameLayer (float scale, bool caldra)
     fg.fillRoundedRectangle (2.0f, 2.0f, std::max (0.0f, W - 4.0f), std::max (0.0f, H - 4.0f), 16.0f);
 }
 
-// Two pixels mixed with 8-bit weights, two channels per multiply: b counts wB / 256.
-inline std::uint32_t mixPixels (std::uint32_t a, std::uint32_t b, std::uint32_t wB) noexcept
-{
-    const std::uint32_t wA = 256 - wB;
-    const std::uint32_t rb = (((a & 0x00ff00ffu) * wA + (b & 0x00ff00ffu) * wB + 0x00800080u) >> 8) & 0x00ff00ffu;
-    const std::uint32_t ag = (((a >> 8) & 0x00ff00ffu) * wA + ((b >> 8) & 0x00ff00ffu) * wB + 0x00800080u) & 0xff00ff00u;
-    return rb | ag;
-}
-
-// Each picture row enlarged to the screen's device width by linear interpolation, once per frame;
-// the strips then only mix two of these rows.
-VEXLO_VECTORISE void VhsScreen::widenPicture (float deviceWidth)
+// Each picture row enlarged to the screen's device width by linear interpolation, as blue, green
+// and red bytes like the screen's own pixels; the strips then only mix two rows. Only the device
+// columns of picture pixels that changed since the last paint are worked out again.
+void VhsScreen::widenPicture (float deviceWidth)
 {
     const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
     const int iw = screenImage.getWidth();
-    widenedRows.resize ((size_t) iw * (size_t) ph);
-    const float step = (float) pw / std::max (1.0f, deviceWidth);
     const juce::Image::BitmapData src (contentImage, juce::Image::BitmapData::readOnly);
 
-    columnSource.resize ((size_t) iw);
-    for (int x = 0; x < iw; ++x)
-        columnSource[(size_t) x] = juce::jlimit (0, (pw - 1) * 256, (int) std::floor (((float) x + 0.5f) * step * 256.0f - 128.0f));
-    for (int y = 0; y < ph; ++y)
+    const bool fresh = widenedRows.size() != (size_t) iw * (size_t) ph * 3 || widenedFrom.size() != (size_t) pw * (size_t) ph;
+    if (fresh)
     {
-        const auto* row = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
-        std::uint32_t* out = widenedRows.data() + (size_t) y * (size_t) iw;
-        for (int x = 0; x < iw; ++x)
+        widenedRows.assign ((size_t) iw * (size_t) ph * 3, 0);
+        widenedFrom.assign ((size_t) pw * (size_t) ph, 0);
+        const float step = (float) pw / std::max (1.0f, deviceWidth);
+        columnSource.resize ((size_t) iw);
+        // Device columns whose left source pixel is x: firstColumn[x] .. firstColumn[x + 1].
+        firstColumn.assign ((size_t) pw + 2, iw);
+        for (int x = iw - 1; x >= 0; --x)
+        {
+            const int fixed = juce::jlimit (0, (pw - 1) * 256, (int) std::floor (((float) x + 0.5f) * step * 256.0f - 128.0f));
+            columnSource[(size_t) x] = fixed;
+            firstColumn[(size_t) (fixed >> 8)] = x;
+        }
+        for (int x = pw; x >= 0; --x)
+            firstColumn[(size_t) x] = std::min (firstColumn[(size_t) x], firstColumn[(size_t) x + 1]);
+    }
+
+    const auto widen = [&] (const std::uint8_t* row, std::uint8_t* out, int from, int to)
+    {
+        for (int x = from; x < to; ++x)
         {
             const int fixed = columnSource[(size_t) x];
             const int x0 = fixed >> 8;
-            out[x] = mixPixels (row[x0], row[std::min (x0 + 1, pw - 1)], (std::uint32_t) (fixed & 255));
+            const std::uint8_t* p0 = row + x0 * 4;
+            const std::uint8_t* p1 = row + std::min (x0 + 1, pw - 1) * 4;
+            const unsigned w1 = (unsigned) (fixed & 255), w0 = 256 - w1;
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = (std::uint8_t) ((p0[c] * w0 + p1[c] * w1 + 128) >> 8);
+        }
+    };
+
+    for (int y = 0; y < ph; ++y)
+    {
+        const std::uint8_t* row = src.getLinePointer (y);
+        std::uint8_t* out = widenedRows.data() + (size_t) y * (size_t) iw * 3;
+        std::uint32_t* seen = widenedFrom.data() + (size_t) y * (size_t) pw;
+        if (fresh)
+        {
+            widen (row, out, 0, iw);
+            std::memcpy (seen, row, (size_t) pw * 4);
+            continue;
+        }
+        for (int x = 0; x < pw; ++x)
+        {
+            std::uint32_t now;
+            std::memcpy (&now, row + x * 4, 4);
+            if (now == seen[x])
+                continue;
+            seen[x] = now;
+            // Columns that take pixel x as their left or their right neighbour.
+            widen (row, out, firstColumn[(size_t) std::max (0, x - 1)], firstColumn[(size_t) x + 1]);
         }
     }
 }
@@ -518,40 +549,16 @@ void VhsScreen::updateScreenBase (juce::Point<int> origin)
     bg.drawImageAt (frameLayer, -origin.x, -origin.y);
 }
 
-namespace
+// The framework's blend of a premultiplied grey over one channel value: the colour's value plus
+// what its alpha lets through, at most 255.
+inline unsigned VhsScreen::RowOverlay::Layer::over (unsigned v) const noexcept
 {
-// The framework's blend of a premultiplied pixel over another, on packed pixels.
-inline std::uint32_t blendOver (std::uint32_t dst, std::uint32_t src) noexcept
-{
-    const std::uint32_t alpha = 0x100u - (src >> 24);
-    std::uint32_t rb = (src & 0x00ff00ffu) + (((dst & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu);
-    std::uint32_t ag = ((src >> 8) & 0x00ff00ffu) + ((((dst >> 8) & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu);
-    rb = (rb | (0x01000100u - ((rb >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
-    ag = (ag | (0x01000100u - ((ag >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
-    return rb | (ag << 8);
+    return std::min (255u, value + ((v * through) >> 8));
 }
 
-// Blue, green and red of a packed pixel, in the order of the framework's RGB pixels.
-inline void storeRgb (std::uint8_t* out, std::uint32_t p) noexcept
+inline std::uint8_t VhsScreen::RowOverlay::apply (unsigned v, bool last) const noexcept
 {
-    out[0] = (std::uint8_t) p;
-    out[1] = (std::uint8_t) (p >> 8);
-    out[2] = (std::uint8_t) (p >> 16);
-}
-
-inline std::uint32_t loadRgb (const std::uint8_t* in) noexcept
-{
-    return 0xff000000u | (std::uint32_t) in[0] | ((std::uint32_t) in[1] << 8) | ((std::uint32_t) in[2] << 16);
-}
-} // namespace
-
-// Band first, then the overlay, as they are drawn.
-inline std::uint32_t VhsScreen::RowOverlay::apply (std::uint32_t p, bool last) const noexcept
-{
-    if (band != 0)
-        p = blendOver (p, band);
-    const auto s = last ? scanLast : scan;
-    return s != 0 ? blendOver (p, s) : p;
+    return (std::uint8_t) (last ? scanLast : scan).over (band.over (v));
 }
 
 VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
@@ -571,10 +578,12 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
         const float u = ((float) (y + origin.y) + 0.5f) / scale;
         const float f = (u - (c - 30.0f)) / 60.0f;
         const auto a = f > 0.0f && f < 1.0f ? (std::uint32_t) juce::roundToInt (9.0f * (1.0f - std::abs (2.0f * f - 1.0f))) : 0u;
+        // White, black and their blends are grey: one value serves blue, green and red.
         auto& row = rowOverlays[(size_t) y];
-        row.band = a * 0x01010101u;
-        row.scan = scanlineRows[(size_t) y].first.getNativeARGB();
-        row.scanLast = scanlineRows[(size_t) y].second.getNativeARGB();
+        row.band = { a, 256 - a };
+        const auto scan = scanlineRows[(size_t) y];
+        row.scan = { scan.first.getBlue(), 256u - scan.first.getAlpha() };
+        row.scanLast = { scan.second.getBlue(), 256u - scan.second.getAlpha() };
     }
     // Rows the glitch snow may touch get band and overlay only after the snow (drawOverlays).
     snowRows = {};
@@ -597,7 +606,6 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
     leftEnd.assign ((size_t) ih, 0);
     rightStart.assign ((size_t) ih, iw);
 
-    rowPixels.resize ((size_t) iw);
     const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
     for (int r = 0; r < ph; r += 2)
     {
@@ -636,25 +644,35 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
 
             const int fixed = juce::jlimit (0, (rows - 1) * 256, (int) std::floor (((float) k + 0.5f) * rowStep * 256.0f - 128.0f));
             const int yA = r + (fixed >> 8), yB = std::min (yA + 1, r + rows - 1);
-            const auto wB = (std::uint32_t) (fixed & 255);
-            const std::uint32_t* a = widenedRows.data() + (size_t) yA * (size_t) iw + (size_t) (from - dx);
-            const std::uint32_t* b = widenedRows.data() + (size_t) yB * (size_t) iw + (size_t) (from - dx);
-            const int n = to - from;
-            // Plain loops over packed pixels, which the compiler turns into vector code.
-            std::uint32_t* row = rowPixels.data();
-            for (int i = 0; i < n; ++i)
-                row[i] = mixPixels (a[i], b[i], wB);
+            const auto wB = (std::uint16_t) (fixed & 255), wA = (std::uint16_t) (256 - wB);
+            const std::uint8_t* a = widenedRows.data() + ((size_t) yA * (size_t) iw + (size_t) (from - dx)) * 3;
+            const std::uint8_t* b = widenedRows.data() + ((size_t) yB * (size_t) iw + (size_t) (from - dx)) * 3;
+            std::uint8_t* out = dst.getPixelPointer (from, y);
+            const int m = (to - from) * 3;
+            // Byte loops, which the compiler turns into vector code.
+            // In 16 bits, where every sum fits: (255 x 256 + 128 and 255 + 255).
+            const auto mix = [=] (int j)
+            {
+                return (std::uint16_t) ((std::uint16_t) ((std::uint16_t) (a[j] * wA) + (std::uint16_t) (b[j] * wB) + 128) >> 8);
+            };
             if (const auto* overlay = overlayOf (y))
             {
-                const std::uint32_t band = overlay->band, scan = overlay->scan;
-                for (int i = 0; i < n; ++i)
-                    row[i] = blendOver (blendOver (row[i], band), scan);
+                const auto bandValue = (std::uint16_t) overlay->band.value, bandThrough = (std::uint16_t) overlay->band.through;
+                const auto scanValue = (std::uint16_t) overlay->scan.value, scanThrough = (std::uint16_t) overlay->scan.through;
+                for (int j = 0; j < m; ++j)
+                {
+                    auto v = (std::uint16_t) std::min<int> (255, bandValue + ((std::uint16_t) (mix (j) * bandThrough) >> 8));
+                    out[j] = (std::uint8_t) std::min<int> (255, scanValue + ((std::uint16_t) (v * scanThrough) >> 8));
+                }
                 if (to == iw)
-                    row[n - 1] = overlay->apply (mixPixels (a[n - 1], b[n - 1], wB), true);
+                    for (int j = m - 3; j < m; ++j)
+                        out[j] = overlay->apply (mix (j), true);
             }
-            std::uint8_t* out = dst.getPixelPointer (from, y);
-            for (int i = 0; i < n; ++i, out += 3)
-                storeRgb (out, row[i]);
+            else
+            {
+                for (int j = 0; j < m; ++j)
+                    out[j] = (std::uint8_t) mix (j);
+            }
         }
     }
 
@@ -668,8 +686,8 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
         const std::uint8_t* in = base.getPixelPointer (from, y);
         std::uint8_t* out = dst.getPixelPointer (from, y);
         const auto* overlay = overlayOf (y);
-        for (int x = from; x < to; ++x, in += 3, out += 3)
-            storeRgb (out, overlay != nullptr ? overlay->apply (loadRgb (in), x == iw - 1) : loadRgb (in));
+        for (int j = 0; j < (to - from) * 3; ++j)
+            out[j] = overlay != nullptr ? overlay->apply (in[j], from + j / 3 == iw - 1) : in[j];
     }
 }
 
@@ -703,8 +721,8 @@ void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float 
             if (! overlay.any())
                 continue;
             std::uint8_t* px = dst.getLinePointer (y);
-            for (int x = 0; x < iw; ++x, px += 3)
-                storeRgb (px, overlay.apply (loadRgb (px), x == iw - 1));
+            for (int j = 0; j < iw * 3; ++j)
+                px[j] = overlay.apply (px[j], j / 3 == iw - 1);
         }
     }
 

@@ -137,7 +137,10 @@ TEST_F (VhsComposition, MatchesTheScaledDrawsOfEachStrip)
     for (const float scale : { 1.0f, 1.4f, 2.0f })
     {
         auto s = makeScope();
-        // The tracking band in the middle of the screen, and no glitch snow in this frame.
+        // An earlier frame first, so that this one is built on what that one left; then the
+        // tracking band in the middle of the screen, and no glitch snow in this frame.
+        s->advanceFrame();
+        paintAt (*s, scale, {});
         for (int i = 0; i < 40 || s->getGlitch() >= 0.0f; ++i)
             s->advanceFrame();
         // Placed where the editor places the scope, (54, 102) in its design, which at 1.4 falls
