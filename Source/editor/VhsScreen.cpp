@@ -170,7 +170,8 @@ void VhsScreen::advanceFrame()
     if (glitch >= 0.0f)
         glitch -= 0.8f / 30.0f;
 
-    repaint();
+    // The frame around the screen never moves: only the screen, with its glass edge, is redrawn.
+    repaint (getLocalBounds().reduced (screenInset - 1));
 }
 
 std::uint32_t VhsScreen::nextBits() noexcept

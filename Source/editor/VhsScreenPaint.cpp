@@ -293,8 +293,13 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
         tracedMarks = markedColumns;
     }
 
-    g.setOpacity (1.0f);
-    g.drawImageAt (traceLayer, 0, 0);
+    {
+        // A plain copy: the traces are opaque and the picture the same size.
+        const juce::Image::BitmapData traces (traceLayer, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData into (contentImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy (into.getLinePointer (y), traces.getLinePointer (y), (size_t) pw * (size_t) into.pixelStride);
+    }
 
     // P10: play position.
     double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
@@ -659,10 +664,11 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
             {
                 const auto bandValue = (std::uint16_t) overlay->band.value, bandThrough = (std::uint16_t) overlay->band.through;
                 const auto scanValue = (std::uint16_t) overlay->scan.value, scanThrough = (std::uint16_t) overlay->scan.through;
+                // A premultiplied value is at most its alpha, so neither sum passes 255.
                 for (int j = 0; j < m; ++j)
                 {
-                    auto v = (std::uint16_t) std::min<int> (255, bandValue + ((std::uint16_t) (mix (j) * bandThrough) >> 8));
-                    out[j] = (std::uint8_t) std::min<int> (255, scanValue + ((std::uint16_t) (v * scanThrough) >> 8));
+                    const auto v = (std::uint16_t) (bandValue + ((std::uint16_t) (mix (j) * bandThrough) >> 8));
+                    out[j] = (std::uint8_t) (scanValue + ((std::uint16_t) (v * scanThrough) >> 8));
                 }
                 if (to == iw)
                     for (int j = m - 3; j < m; ++j)
