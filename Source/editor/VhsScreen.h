@@ -85,19 +85,14 @@ private:
     float randomFloat() noexcept;
     int randomBelow (int n) noexcept;
 
-    // A line of text whose glyph layout is kept while its string, font and box stay the same.
-    struct TextLine
+    // Something drawn once into an image at the physical resolution and then only copied onto
+    // the screen, until what it shows (its key) or the scale changes: the texts and the legend.
+    struct Sticker
     {
-        juce::String text;
-        juce::Font font;
-        juce::Rectangle<float> area;
-        int justification = 0;
-        bool ellipsis = false;
-        bool valid = false;
-        juce::GlyphArrangement glyphs;
-
-        const juce::GlyphArrangement& layout (const juce::String& newText, const juce::Font& newFont,
-                                              juce::Rectangle<float> newArea, juce::Justification just, bool useEllipsis);
+        juce::String key;
+        float scale = 0.0f;
+        juce::Image image;
+        juce::Point<int> at;
     };
 
     // Everything below is at the display's physical resolution and drawn one image pixel to one
@@ -114,8 +109,7 @@ private:
     float layerScale = 0.0f;
     int layerSkin = -1;
     std::vector<juce::Point<int>> stripOrigins;
-    TextLine wordLine, timecodeLine, statusLine, grLine;
-    std::vector<TextLine> legendLines;
+    Sticker wordSticker, timecodeSticker, statusSticker, grSticker, legendSticker;
 
     // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
     struct TraceKey
@@ -168,8 +162,10 @@ private:
     void updateScanlines (int innerW, int innerH, float scale);
     void composeStrips (int innerH, float scale, juce::Point<int> origin);
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
-    void drawTexts (juce::Graphics& g, int innerW, int innerH);
-    void drawLegend (juce::Graphics& g, int innerW);
+    void drawSticker (juce::Graphics& screen, Sticker& sticker, const juce::String& key, juce::Rectangle<float> area,
+                      float scale, const std::function<void (juce::Graphics&)>& painter);
+    void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
+    void drawLegend (juce::Graphics& screen, int innerW, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VhsScreen)
 };

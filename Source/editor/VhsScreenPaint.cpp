@@ -1,7 +1,6 @@
 #include "VhsScreen.h"
 #include <cmath>
 #include <cstring>
-#include <array>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
 
@@ -81,12 +80,30 @@ juce::Path mirroredPath (const std::vector<float>& v, int pa, int pb, float cent
 }
 
 // Text drawn with a drop shadow 2 units right and down.
-void shadowedText (juce::Graphics& g, const juce::GlyphArrangement& glyphs, juce::Colour colour)
+void shadowedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification just, juce::Colour colour)
 {
     g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
-    glyphs.draw (g, juce::AffineTransform::translation (2.0f, 2.0f));
+    g.drawText (text, area.translated (2.0f, 2.0f), just, false);
     g.setColour (colour);
-    glyphs.draw (g);
+    g.drawText (text, area, just, false);
+}
+
+// The smallest rectangle holding every pixel that is not clear.
+juce::Rectangle<int> usedArea (const juce::Image& image)
+{
+    const juce::Image::BitmapData px (image, juce::Image::BitmapData::readOnly);
+    int x0 = px.width, y0 = px.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
+            {
+                x0 = std::min (x0, x);
+                x1 = std::max (x1, x);
+                y0 = std::min (y0, y);
+                y1 = std::max (y1, y);
+            }
+    return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 // An image drawn one image pixel to one physical pixel at (x, y) physical pixels from the
@@ -732,9 +749,8 @@ void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float 
         }
     }
 
-    sg.addTransform (toScreen);
-    drawTexts (sg, innerW, innerH);
-    drawLegend (sg, innerW);
+    drawTexts (sg, innerW, innerH, scale);
+    drawLegend (sg, innerW, scale);
 }
 
 // The glass overlay at the screen's physical resolution, kept as one colour per row (and one for
@@ -764,27 +780,35 @@ void VhsScreen::updateScanlines (int innerW, int innerH, float scale)
     }
 }
 
-// Laid out as the framework's drawText lays out one line; kept until an input changes.
-const juce::GlyphArrangement& VhsScreen::TextLine::layout (const juce::String& newText, const juce::Font& newFont,
-                                                           juce::Rectangle<float> newArea, juce::Justification just,
-                                                           bool useEllipsis)
+// The sticker is drawn in the screen's device pixels at the same place, to the fraction of a
+// pixel, as the painter's drawing would fall on the screen itself; only its used part is kept.
+void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, const juce::String& key,
+                             juce::Rectangle<float> area, float scale, const std::function<void (juce::Graphics&)>& painter)
 {
-    if (valid && newText == text && newFont == font && newArea == area && just.getFlags() == justification
-        && useEllipsis == ellipsis)
-        return glyphs;
-    valid = true;
-    text = newText;
-    font = newFont;
-    area = newArea;
-    justification = just.getFlags();
-    ellipsis = useEllipsis;
-    glyphs.clear();
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), ellipsis);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), just);
-    return glyphs;
+    if (sticker.image.isNull() || key != sticker.key || std::abs (scale - sticker.scale) > 0.0001f)
+    {
+        sticker.key = key;
+        sticker.scale = scale;
+        const auto device = (area.translated (-8.0f, -8.0f) * scale).getSmallestIntegerContainer();
+        juce::Image image (juce::Image::ARGB, std::max (1, device.getWidth()), std::max (1, device.getHeight()), true);
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale)
+                                 .translated ((float) -device.getX(), (float) -device.getY()));
+            painter (ig);
+        }
+        const auto used = usedArea (image);
+        sticker.image = used.isEmpty() ? juce::Image() : image.getClippedImage (used).createCopy();
+        sticker.at = device.getPosition() + used.getPosition();
+    }
+    if (sticker.image.isValid())
+    {
+        screen.setOpacity (1.0f);
+        screen.drawImageAt (sticker.image, sticker.at.x, sticker.at.y);
+    }
 }
 
-void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
+void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto colours = coloursFor (caldra);
@@ -793,13 +817,26 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const float Th = (float) std::max (0, innerH - 20);
     const bool playing = d.hostPlaying.load();
 
+    // Each text with its shadow (2 units right and down) and room for the glyphs' overhang.
+    const auto text = [&] (Sticker& sticker, const juce::String& str, const juce::Font& font, juce::Rectangle<float> area,
+                           juce::Justification just, juce::Colour colour)
+    {
+        const auto key = str + "|" + font.toString() + "|" + juce::String::toHexString ((juce::int64) colour.getARGB())
+                       + "|" + area.toString();
+        drawSticker (screen, sticker, key, area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f), scale,
+                     [&] (juce::Graphics& g)
+                     {
+                         g.setFont (font);
+                         shadowedText (g, str, area, just, colour);
+                     });
+    };
+
     // T1: transport word.
     const auto bigFont = cc::font (17.0f, true);
     const auto word = rawOn (processor.raw.bypass) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
                     : playing                      ? juce::String (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6"))
                                                    : juce::String (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0"));
-    shadowedText (g, wordLine.layout (word, bigFont, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, false),
-                  colours.white);
+    text (wordSticker, word, bigFont, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
 
     // T2: timecode.
     const double barStart = d.barStartPpq.load();
@@ -814,15 +851,16 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const auto timecode = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth) + "   SP  "
                         + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
                         + ":" + juce::String (total % 60).paddedLeft ('0', 2);
-    shadowedText (g, timecodeLine.layout (timecode, bigFont, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f },
-                                          juce::Justification::topRight, false),
-                  colours.white);
+    text (timecodeSticker, timecode, bigFont, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f },
+          juce::Justification::topRight, colours.white);
 
     // T3: record dot, blinking once a second.
     if (playing && std::fmod (animTime, 1.0f) < 0.55f)
     {
-        g.setColour (juce::Colour (0xffff2a2a));
-        g.fillEllipse (Tw + 10.0f, 22.0f, 11.0f, 11.0f);
+        juce::Graphics::ScopedSaveState save (screen);
+        screen.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale));
+        screen.setColour (juce::Colour (0xffff2a2a));
+        screen.fillEllipse (Tw + 10.0f, 22.0f, 11.0f, 11.0f);
     }
 
     // T4 to T6: bottom line.
@@ -837,8 +875,7 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     auto status = "CH-A  " + mode + "  " + Choices::sources()[source].toUpperCase();
     if (source != 2)
         status << "  " << Choices::detModes()[detMode].toUpperCase();
-    shadowedText (g, statusLine.layout (status, cc::font (13.0f, true), bottom, juce::Justification::bottomLeft, false),
-                  cc::osdGreen);
+    text (statusSticker, status, cc::font (13.0f, true), bottom, juce::Justification::bottomLeft, cc::osdGreen);
 
     const float gr = d.gainReductionDb.load();
     auto grText = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1))
@@ -846,57 +883,49 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     if (shiftMs > 0.5)
         grText << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
     grText << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
-    shadowedText (g, grLine.layout (grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, false),
-                  colours.grLine);
+    text (grSticker, grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, colours.grLine);
 }
 
-void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
+void VhsScreen::drawLegend (juce::Graphics& screen, int innerW, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto colours = coloursFor (caldra);
 
     struct Item { juce::String text; juce::Colour colour; };
-    std::array<Item, 4> items;
-    size_t count = 0;
-    items[count++] = { displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
-                       colours.sidechain };
-    items[count++] = { "OUTPUT", colours.output };
+    std::vector<Item> items;
+    items.push_back ({ displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
+                       colours.sidechain });
+    items.push_back ({ "OUTPUT", colours.output });
     if (rawOn (processor.raw.duckOn))
-        items[count++] = { "GAIN", colours.gain };
+        items.push_back ({ "GAIN", colours.gain });
     if (rawOn (processor.raw.ringOn))
-        items[count++] = { "RING", cc::amber };
+        items.push_back ({ "RING", cc::amber });
 
-    const auto f = cc::font (12.0f, true);
-    std::array<float, 4> widths {};
-    float total = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-    {
-        // The width is measured again only when the text changes.
-        if (legendLines.size() <= i)
-            legendLines.resize (i + 1);
-        auto& line = legendLines[i];
-        if (! line.valid || line.text != items[i].text || line.font != f)
-            line.layout (items[i].text, f, { 0.0f, 0.0f, textWidth (f, items[i].text) + 2.0f, 14.0f },
-                         juce::Justification::centredLeft, true);
-        widths[i] = line.area.getWidth() - 2.0f;
-        total += widths[i] + 30.0f;
-    }
+    juce::String key (innerW);
+    for (const auto& item : items)
+        key << item.text << "|" << juce::String::toHexString ((juce::int64) item.colour.getARGB()) << "|";
 
-    float x = 8.0f + (float) innerW / 2.0f - total / 2.0f;
-    for (size_t i = 0; i < count; ++i)
+    drawSticker (screen, legendSticker, key, { 0.0f, 10.0f, (float) innerW + 16.0f, 30.0f }, scale, [&] (juce::Graphics& g)
     {
-        const auto& item = items[i];
-        const float tw = widths[i];
-        g.setColour (withAlphaByte (item.colour, 0x40));
-        g.fillRoundedRectangle (x - 2.0f, 18.0f, 14.0f, 14.0f, 3.0f);
-        g.setColour (item.colour);
-        g.fillRoundedRectangle (x + 1.0f, 21.0f, 8.0f, 8.0f, 2.0f);
-        // Laid out at the origin and moved into place, so a moving legend keeps its layout.
-        const auto& glyphs = legendLines[i].glyphs;
-        g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
-        glyphs.draw (g, juce::AffineTransform::translation (x + 15.0f, 18.0f));
-        g.setColour (item.colour.brighter (0.3f));
-        glyphs.draw (g, juce::AffineTransform::translation (x + 14.0f, 17.0f));
-        x += tw + 30.0f;
-    }
+        const auto f = cc::font (12.0f, true);
+        g.setFont (f);
+        float total = 0.0f;
+        for (const auto& item : items)
+            total += textWidth (f, item.text) + 30.0f;
+
+        float x = 8.0f + (float) innerW / 2.0f - total / 2.0f;
+        for (const auto& item : items)
+        {
+            const float tw = textWidth (f, item.text);
+            g.setColour (withAlphaByte (item.colour, 0x40));
+            g.fillRoundedRectangle (x - 2.0f, 18.0f, 14.0f, 14.0f, 3.0f);
+            g.setColour (item.colour);
+            g.fillRoundedRectangle (x + 1.0f, 21.0f, 8.0f, 8.0f, 2.0f);
+            g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
+            g.drawText (item.text, juce::Rectangle<float> (x + 15.0f, 18.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+            g.setColour (item.colour.brighter (0.3f));
+            g.drawText (item.text, juce::Rectangle<float> (x + 14.0f, 17.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+            x += tw + 30.0f;
+        }
+    });
 }
