@@ -90,6 +90,9 @@ private:
     struct Sticker
     {
         juce::String key;
+        juce::Font font;
+        juce::Colour colour;
+        juce::Rectangle<float> area;
         float scale = 0.0f;
         juce::Image image;
         juce::Point<int> at;
@@ -162,8 +165,8 @@ private:
     void updateScanlines (int innerW, int innerH, float scale);
     void composeStrips (int innerH, float scale, juce::Point<int> origin);
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
-    void drawSticker (juce::Graphics& screen, Sticker& sticker, const juce::String& key, juce::Rectangle<float> area,
-                      float scale, const std::function<void (juce::Graphics&)>& painter);
+    void drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area, float scale,
+                      const std::function<void (juce::Graphics&)>& painter);
     void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
     void drawLegend (juce::Graphics& screen, int innerW, float scale);
 

@@ -782,12 +782,11 @@ void VhsScreen::updateScanlines (int innerW, int innerH, float scale)
 
 // The sticker is drawn in the screen's device pixels at the same place, to the fraction of a
 // pixel, as the painter's drawing would fall on the screen itself; only its used part is kept.
-void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, const juce::String& key,
-                             juce::Rectangle<float> area, float scale, const std::function<void (juce::Graphics&)>& painter)
+void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area,
+                             float scale, const std::function<void (juce::Graphics&)>& painter)
 {
-    if (sticker.image.isNull() || key != sticker.key || std::abs (scale - sticker.scale) > 0.0001f)
+    if (changed || std::abs (scale - sticker.scale) > 0.0001f)
     {
-        sticker.key = key;
         sticker.scale = scale;
         const auto device = (area.translated (-8.0f, -8.0f) * scale).getSmallestIntegerContainer();
         juce::Image image (juce::Image::ARGB, std::max (1, device.getWidth()), std::max (1, device.getHeight()), true);
@@ -821,9 +820,12 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     const auto text = [&] (Sticker& sticker, const juce::String& str, const juce::Font& font, juce::Rectangle<float> area,
                            juce::Justification just, juce::Colour colour)
     {
-        const auto key = str + "|" + font.toString() + "|" + juce::String::toHexString ((juce::int64) colour.getARGB())
-                       + "|" + area.toString();
-        drawSticker (screen, sticker, key, area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f), scale,
+        const bool changed = str != sticker.key || font != sticker.font || colour != sticker.colour || area != sticker.area;
+        sticker.key = str;
+        sticker.font = font;
+        sticker.colour = colour;
+        sticker.area = area;
+        drawSticker (screen, sticker, changed, area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f), scale,
                      [&] (juce::Graphics& g)
                      {
                          g.setFont (font);
@@ -904,8 +906,10 @@ void VhsScreen::drawLegend (juce::Graphics& screen, int innerW, float scale)
     juce::String key (innerW);
     for (const auto& item : items)
         key << item.text << "|" << juce::String::toHexString ((juce::int64) item.colour.getARGB()) << "|";
+    const bool changed = key != legendSticker.key;
+    legendSticker.key = key;
 
-    drawSticker (screen, legendSticker, key, { 0.0f, 10.0f, (float) innerW + 16.0f, 30.0f }, scale, [&] (juce::Graphics& g)
+    drawSticker (screen, legendSticker, changed, { 0.0f, 10.0f, (float) innerW + 16.0f, 30.0f }, scale, [&] (juce::Graphics& g)
     {
         const auto f = cc::font (12.0f, true);
         g.setFont (f);
