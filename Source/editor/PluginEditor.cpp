@@ -99,6 +99,15 @@ void VexloSidechainEditor::paint (juce::Graphics& g)
         return;
     }
 
+    // The opaque content covers the window; the framework does not leave a scaled child out of
+    // its parent's painting, so only what lies outside it is filled (at most a sliver of a row).
+    if (content.isVisible() && content.isOpaque())
+    {
+        const auto covered = juce::Rectangle<float> ((float) designWidth, (float) designHeight)
+                                 .transformedBy (content.getTransform());
+        const auto x0 = (int) std::ceil (covered.getX()), y0 = (int) std::ceil (covered.getY());
+        g.excludeClipRegion ({ x0, y0, (int) std::floor (covered.getRight()) - x0, (int) std::floor (covered.getBottom()) - y0 });
+    }
     g.fillAll (cc::outside);
 }
 

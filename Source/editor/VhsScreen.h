@@ -86,7 +86,7 @@ private:
     int randomBelow (int n) noexcept;
 
     // Something drawn once into an image at the physical resolution and then only copied onto
-    // the screen, until what it shows (its key) or the scale changes: the texts and the legend.
+    // the screen until what it shows or the scale changes: the texts and the legend.
     struct Sticker
     {
         juce::String key;
@@ -100,7 +100,7 @@ private:
 
     // Everything below is at the display's physical resolution and drawn one image pixel to one
     // physical pixel: the frame, the screen composed per frame, and the picture's rows widened to
-    // the screen's width once per frame.
+    // the screen's width (kept, and worked out again where the picture changed).
     std::function<void (juce::Graphics&)> backdrop;
     juce::Image frameLayer;
     juce::Image screenImage;
