@@ -70,9 +70,13 @@ void CurveEditor::paint (juce::Graphics& g)
     }
 
     g.setOpacity (1.0f);
-    g.drawImageTransformed (staticLayer,
-                            juce::AffineTransform::scale ((float) getWidth() / (float) staticLayer.getWidth(),
-                                                          (float) getHeight() / (float) staticLayer.getHeight()));
+    const float scaleX = (float) getWidth() / (float) staticLayer.getWidth();
+    const float scaleY = (float) getHeight() / (float) staticLayer.getHeight();
+    // At the layer's own scale one image pixel is one physical pixel: a plain copy, no resampling.
+    if (std::abs (scaleX * s - 1.0f) < 0.001f && std::abs (scaleY * s - 1.0f) < 0.001f)
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (scaleX, scaleY));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 
     const float ph = processor.engine.display.playheadPhase.load();
     if (! (ph < 0.995f))

@@ -163,12 +163,32 @@ void VexloSidechainEditor::paintContent (juce::Graphics& g)
     useMySkin();
 
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    updateBackgroundCache (s);
+    drawBackgroundCache (g, s, {});
+}
+
+void VexloSidechainEditor::drawBackgroundCache (juce::Graphics& g, float s, juce::Point<float> origin)
+{
+    const float scaleX = (float) designWidth / (float) backgroundCache.getWidth();
+    const float scaleY = (float) designHeight / (float) backgroundCache.getHeight();
+    g.setOpacity (1.0f);
+    // At the cache's own scale one image pixel is one physical pixel: a plain copy, no resampling.
+    const bool oneToOne = std::abs (scaleX * s - 1.0f) < 0.001f && std::abs (scaleY * s - 1.0f) < 0.001f;
+    g.setImageResamplingQuality (oneToOne ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
+    g.drawImageTransformed (backgroundCache,
+                            juce::AffineTransform::scale (scaleX, scaleY).translated (-origin.x, -origin.y));
+}
+
+void VexloSidechainEditor::updateBackgroundCache (float s)
+{
     const int key = page * 16 + band + (soloBox.isEnabled() ? 64 : 0);
 
     const bool reusable = backgroundCache.isValid() && key == backgroundKey
                           && (std::abs (s - backgroundScale) <= 0.01f || capturing);
     if (! reusable)
     {
+        if (std::abs (s - backgroundScale) > 0.01f)
+            scope.backdropChanged();
         backgroundScale = s;
         backgroundKey = key;
         const int W = juce::roundToInt (designWidth * s), H = juce::roundToInt (designHeight * s);
@@ -239,9 +259,4 @@ void VexloSidechainEditor::paintContent (juce::Graphics& g)
         }
     }
 
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImageTransformed (backgroundCache,
-                            juce::AffineTransform::scale ((float) designWidth / (float) backgroundCache.getWidth(),
-                                                          (float) designHeight / (float) backgroundCache.getHeight()));
 }

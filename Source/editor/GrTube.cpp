@@ -66,11 +66,14 @@ void GrTube::timerCallback()
 {
     const float db = processor.engine.display.gainReductionDb.load();
     const float target = std::isfinite (db) ? juce::jlimit (0.0f, 1.0f, db / -12.0f) : 0.0f;
+    const float before = level;
     if (level < target)
         level = target;
     else
         level += 0.15f * (target - level);
-    repaint();
+    // The picture depends on the level alone: an unchanged level needs no new one.
+    if (level != before)
+        repaint();
 }
 
 void GrTube::paint (juce::Graphics& g)

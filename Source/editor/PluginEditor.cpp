@@ -50,6 +50,15 @@ VexloSidechainEditor::VexloSidechainEditor (VexloSidechainProcessor& p)
     updateEnablement();
 
     content.painter = [this] (juce::Graphics& g) { paintContent (g); };
+    // The scope keeps the background behind it in its own frame and so is not painted over it
+    // again on every frame.
+    scope.setBackdrop ([this] (juce::Graphics& g)
+    {
+        useMySkin();
+        const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+        updateBackgroundCache (s);
+        drawBackgroundCache (g, s, scope.getPosition().toFloat());
+    });
     commitSettle.callback = [this] { settleCommit(); };
     shotSettle.callback = [this] { captureGestureShot(); };
 
@@ -90,6 +99,15 @@ void VexloSidechainEditor::paint (juce::Graphics& g)
         return;
     }
 
+    // The opaque content covers the window; the framework does not leave a scaled child out of
+    // its parent's painting, so only what lies outside it is filled (at most a sliver of a row).
+    if (content.isVisible() && content.isOpaque())
+    {
+        const auto covered = juce::Rectangle<float> ((float) designWidth, (float) designHeight)
+                                 .transformedBy (content.getTransform());
+        const auto x0 = (int) std::ceil (covered.getX()), y0 = (int) std::ceil (covered.getY());
+        g.excludeClipRegion ({ x0, y0, (int) std::floor (covered.getRight()) - x0, (int) std::floor (covered.getBottom()) - y0 });
+    }
     g.fillAll (cc::outside);
 }
 

@@ -174,6 +174,9 @@ private:
     void layoutControls();
     void sizeWindow();
     void paintBackgroundLayer (juce::Graphics& g, int w, int h);
+    void updateBackgroundCache (float physicalScale);
+    // The cached background with the design point `origin` at g's origin.
+    void drawBackgroundCache (juce::Graphics& g, float physicalScale, juce::Point<float> origin);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexloSidechainEditor)
 };

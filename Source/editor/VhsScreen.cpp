@@ -64,6 +64,14 @@ void VhsScreen::setView (float newZoom, float start)
     repaint();
 }
 
+void VhsScreen::setBackdrop (std::function<void (juce::Graphics&)> painter)
+{
+    backdrop = std::move (painter);
+    setOpaque (backdrop != nullptr);
+    backdropChanged();
+    repaint();
+}
+
 void VhsScreen::toggleSplitView()
 {
     splitView = ! splitView;
@@ -162,7 +170,8 @@ void VhsScreen::advanceFrame()
     if (glitch >= 0.0f)
         glitch -= 0.8f / 30.0f;
 
-    repaint();
+    // The frame around the screen never moves: only the screen, with its glass edge, is redrawn.
+    repaint (getLocalBounds().reduced (screenInset - 1));
 }
 
 std::uint32_t VhsScreen::nextBits() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +34,12 @@ public:
     // One animation step (what the timer does while the scope is showing).
     void advanceFrame();
 
+    // What lies behind the scope, painted in the scope's units. Given one, the scope draws it into
+    // its cached frame and paints as an opaque component, so its owner is not repainted behind it
+    // on every frame. backdropChanged() asks for the frame to be drawn again.
+    void setBackdrop (std::function<void (juce::Graphics&)> painter);
+    void backdropChanged() noexcept { layerScale = 0.0f; }
+
     // The editor assigns these directly when the state changes behind its back (no write-back).
     bool splitView = false;
     double shiftMs = 0.0;
@@ -45,6 +53,8 @@ public:
     float getDisplayGain() const noexcept { return displayGain; }
     // The half-resolution picture built by the last paint.
     const juce::Image& getContentImage() const noexcept { return contentImage; }
+    // Where the last paint placed each two-row strip of the picture, in component units.
+    const std::vector<juce::Point<int>>& getStripOrigins() const noexcept { return stripOrigins; }
 
     // Length of one bar at the published tempo and metre.
     double barMs() const noexcept;
@@ -75,11 +85,90 @@ private:
     float randomFloat() noexcept;
     int randomBelow (int n) noexcept;
 
+    // Something drawn once into an image at the physical resolution and then only copied onto
+    // the screen until what it shows or the scale changes: the texts and the legend.
+    struct Sticker
+    {
+        juce::String key;
+        juce::Font font;
+        juce::Colour colour;
+        juce::Rectangle<float> area;
+        float scale = 0.0f;
+        juce::Image image;
+        juce::Point<int> at;
+    };
+
+    // Everything below is at the display's physical resolution and drawn one image pixel to one
+    // physical pixel: the frame, the screen composed per frame, and the picture's rows widened to
+    // the screen's width (kept, and worked out again where the picture changed).
+    std::function<void (juce::Graphics&)> backdrop;
+    juce::Image frameLayer;
+    juce::Image screenImage;
+    juce::Image screenBase;
+    std::vector<std::uint8_t> widenedRows;
+    std::vector<int> columnSource, firstColumn;
+    std::vector<std::uint32_t> widenedFrom;
+    std::vector<std::pair<juce::PixelARGB, juce::PixelARGB>> scanlineRows;
+    float layerScale = 0.0f;
+    int layerSkin = -1;
+    std::vector<juce::Point<int>> stripOrigins;
+    Sticker wordSticker, timecodeSticker, statusSticker, grSticker, legendSticker;
+
+    // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
+    struct TraceKey
+    {
+        int pw = 0, ph = 0;
+        bool caldra = false, splitView = false, shifted = false;
+        double c0 = 0.0;
+        bool tempoValid = false;
+        int lines = 0, strongEvery = 0;
+        float displayGain = 0.0f;
+        bool duckOn = false, ringOn = false;
+
+        bool operator== (const TraceKey& o) const noexcept
+        {
+            return pw == o.pw && ph == o.ph && caldra == o.caldra && splitView == o.splitView && shifted == o.shifted
+                && c0 == o.c0 && tempoValid == o.tempoValid && lines == o.lines && strongEvery == o.strongEvery
+                && displayGain == o.displayGain && duckOn == o.duckOn && ringOn == o.ringOn;
+        }
+    };
+
+    // The picture up to its hit marks, and the columns it was drawn from.
+    juce::Image traceLayer, traceScratch;
+    TraceKey tracedKey;
+    std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;
+    std::vector<std::uint8_t> markedColumns, tracedMarks;
+
     void renderContent (juce::Graphics& g, int pw, int ph);
-    void drawStrips (juce::Graphics& g, int innerW, int innerH);
-    void drawScanlines (juce::Graphics& g, int innerW, int innerH);
-    void drawTexts (juce::Graphics& g, int innerW, int innerH);
-    void drawLegend (juce::Graphics& g, int innerW);
+    void paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key);
+    void updateFrameLayer (float scale, bool caldra);
+    void widenPicture (float deviceWidth);
+    void updateScreenBase (juce::Point<int> origin);
+    // The tracking band and the scanline overlay of one screen row, each a premultiplied grey as
+    // the value it adds and the share (of 256) it lets through; the overlay's last pixel may differ
+    // where the width ends inside it.
+    struct RowOverlay
+    {
+        struct Layer
+        {
+            unsigned value = 0, through = 256;
+            unsigned over (unsigned v) const noexcept;
+        };
+        Layer band, scan, scanLast;
+        bool any() const noexcept { return band.through != 256 || scan.through != 256 || scanLast.through != 256; }
+        std::uint8_t apply (unsigned value, bool last) const noexcept;
+    };
+    std::vector<RowOverlay> rowOverlays;
+    std::vector<int> rowCoverLeft, rowCoverRight;
+    juce::Range<int> snowRows;
+
+    void updateScanlines (int innerW, int innerH, float scale);
+    void composeStrips (int innerH, float scale, juce::Point<int> origin);
+    void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
+    void drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area, float scale,
+                      const std::function<void (juce::Graphics&)>& painter);
+    void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
+    void drawLegend (juce::Graphics& screen, int innerW, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VhsScreen)
 };

@@ -1,7 +1,16 @@
 #include "VhsScreen.h"
 #include <cmath>
+#include <cstring>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
+
+// The pixel loops of the screen are written for the compiler's vectoriser, which this build's
+// optimisation level leaves off.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define VEXLO_VECTORISE __attribute__ ((optimize ("O3")))
+#else
+ #define VEXLO_VECTORISE
+#endif
 
 namespace
 {
@@ -57,14 +66,14 @@ ScopeColours coloursFor (bool caldra)
              juce::Colours::white, withAlphaByte (juce::Colours::white, 0xb2), juce::Colour (0xffb7c0ff), 0.18f };
 }
 
-juce::Path mirroredPath (const std::vector<float>& v, float centre, float half, float gain)
+// Columns pa..pb of values v mirrored about a centre line, as one closed outline.
+juce::Path mirroredPath (const std::vector<float>& v, int pa, int pb, float centre, float half, float gain)
 {
     juce::Path p;
-    const int n = static_cast<int> (v.size());
-    p.startNewSubPath (0.0f, centre);
-    for (int x = 0; x < n; ++x)
+    p.startNewSubPath ((float) pa, centre);
+    for (int x = pa; x <= pb; ++x)
         p.lineTo (static_cast<float> (x), centre - std::min (v[(size_t) x] * gain, 1.0f) * half);
-    for (int x = n - 1; x >= 0; --x)
+    for (int x = pb; x >= pa; --x)
         p.lineTo (static_cast<float> (x), centre + std::min (v[(size_t) x] * gain, 1.0f) * half);
     p.closeSubPath();
     return p;
@@ -79,6 +88,34 @@ void shadowedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     g.setColour (colour);
     g.drawText (text, area, just, false);
 }
+
+// The smallest rectangle holding every pixel that is not clear.
+juce::Rectangle<int> usedArea (const juce::Image& image)
+{
+    const juce::Image::BitmapData px (image, juce::Image::BitmapData::readOnly);
+    int x0 = px.width, y0 = px.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
+            {
+                x0 = std::min (x0, x);
+                x1 = std::max (x1, x);
+                y0 = std::min (y0, y);
+                y1 = std::max (y1, y);
+            }
+    return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// An image drawn one image pixel to one physical pixel at (x, y) physical pixels from the
+// component's origin, rounded to whole pixels: a plain copy, no resampling.
+void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageAt (image, x, y);
+}
 } // namespace
 
 void VhsScreen::paint (juce::Graphics& g)
@@ -86,23 +123,22 @@ void VhsScreen::paint (juce::Graphics& g)
     cc::useSkinOf (*this);
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
 
-    const float W = static_cast<float> (getWidth());
-    const float H = static_cast<float> (getHeight());
     const int innerW = std::max (0, getWidth() - 16);
     const int innerH = std::max (0, getHeight() - 16);
     const int pw = std::max (8, innerW / 2);
     const int ph = std::max (8, innerH / 2);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (caldra)
+    updateFrameLayer (scale, caldra);
     {
-        cc::drawScreenBezel (g, { 1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f) }, 14.0f);
-    }
-    else
-    {
-        g.setColour (withAlphaByte (cc::neon, 0x1a));
-        g.drawRoundedRectangle (1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f), 16.0f, 4.0f);
-        g.setColour (cc::crt);
-        g.fillRoundedRectangle (2.0f, 2.0f, std::max (0.0f, W - 4.0f), std::max (0.0f, H - 4.0f), 16.0f);
+        // The screen image covers the inside of the screen; the frame is copied only around it.
+        juce::Graphics::ScopedSaveState save (g);
+        if (innerW > 26 && innerH > 26)
+        {
+            g.excludeClipRegion ({ 20, 9, innerW - 24, innerH - 2 });
+            g.excludeClipRegion ({ 9, 20, innerW - 2, innerH - 24 });
+        }
+        drawOneToOne (g, frameLayer, 0, 0, scale);
     }
 
     if (contentImage.isNull() || contentImage.getWidth() != pw || contentImage.getHeight() != ph)
@@ -112,18 +148,29 @@ void VhsScreen::paint (juce::Graphics& g)
         renderContent (pg, pw, ph);
     }
 
+    // The screen is composed in device pixels, with its top-left corner on a whole pixel.
+    const juce::Point<int> origin (juce::roundToInt (8.0f * scale), juce::roundToInt (8.0f * scale));
+    const int iw = std::max (1, juce::roundToInt ((float) innerW * scale));
+    const int ih = std::max (1, juce::roundToInt ((float) innerH * scale));
+    // Opaque: copied onto the screen without blending.
+    if (screenImage.isNull() || screenImage.getWidth() != iw || screenImage.getHeight() != ih)
+        screenImage = juce::Image (juce::Image::RGB, iw, ih, true);
+    updateScreenBase (origin);
+
+    widenPicture ((float) innerW * scale);
+    updateScanlines (innerW, innerH, scale);
+    composeStrips (innerH, scale, origin);
+    {
+        juce::Graphics sg (screenImage);
+        drawOverlays (sg, innerW, innerH, scale);
+    }
+
     const juce::Rectangle<float> screen (8.0f, 8.0f, static_cast<float> (innerW), static_cast<float> (innerH));
     g.saveState();
     juce::Path clip;
     clip.addRoundedRectangle (screen, 12.0f);
     g.reduceClipRegion (clip);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.setOpacity (1.0f);
-
-    drawStrips (g, innerW, innerH);
-    drawScanlines (g, innerW, innerH);
-    drawTexts (g, innerW, innerH);
-    drawLegend (g, innerW);
+    drawOneToOne (g, screenImage, origin.x, origin.y, scale);
 
     if (! caldra)
     {
@@ -139,13 +186,6 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     const auto colours = coloursFor (caldra);
     const auto& d = processor.engine.display;
     const auto& hist = processor.engine.scope;
-    const float fw = static_cast<float> (pw);
-    const float fh = static_cast<float> (ph);
-
-    // P1: background.
-    g.fillAll (juce::Colour (0xff05060d));
-    g.setGradientFill (juce::ColourGradient (colours.bgTop, 0.0f, 0.0f, colours.bgBottom, 0.0f, fh, false));
-    g.fillRect (0, 0, pw, ph);
 
     // P2: the column at the left edge.
     const double bar = barMs();
@@ -158,22 +198,12 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     const bool shifted = ! (sf < 0.5f || sf >= numColumns - 0.5f);
     const double c0 = shifted ? sf : 0.0;
 
-    // P3: beat grid, one line per sixteenth note (at most one per column).
+    // P3's metre: one line per sixteenth note (at most one per column).
     const bool tempoValid = d.tempoValid.load();
     const double bpb = d.beatsPerBar.load();
     const int n = tempoValid ? juce::jlimit (1, numColumns, std::isfinite (bpb) ? (int) std::lround (juce::jlimit (0.0, 1.0e6, 4.0 * bpb)) : 16)
                              : 8;
     const int strongEvery = std::max (1, 16 / std::max (1, (int) d.timeSigDenominator.load()));
-    for (int b = shifted ? -1 : 0; b <= (shifted ? 1 : 0); ++b)
-        for (int k = shifted ? 0 : 1; k < n; ++k)
-        {
-            const double x = ((static_cast<double> (k) / n + b) * numColumns - c0) * pw / numColumns;
-            if (x < 0.0 || x > pw)
-                continue;
-            const bool strong = tempoValid && k % strongEvery == 0;
-            g.setColour (strong ? colours.gridStrong : colours.gridWeak);
-            g.fillRect (juce::roundToInt (x), 0, 1, ph);
-        }
 
     // P4: reduce the history to pixel columns.
     if ((int) columnOut.size() != pw)
@@ -217,100 +247,75 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
             peak = hist.scopeScPeak[i];
     displayGain = peak > 0.0001f ? juce::jlimit (1.0f, 8.0f, 0.95f / peak) : 1.0f;
 
-    // P6: envelopes.
-    const float scCentre = (splitView ? 0.30f : 0.56f) * fh, scHalf = (splitView ? 0.19f : 0.36f) * fh;
-    const float outCentre = (splitView ? 0.72f : 0.56f) * fh, outHalf = (splitView ? 0.19f : 0.36f) * fh;
-    const float laneTop = (splitView ? 0.53f : 0.14f) * fh, laneBottom = 0.92f * fh;
-
-    const auto drawSidechain = [&] (float opacity)
-    {
-        const auto path = mirroredPath (columnSc, scCentre, scHalf, displayGain);
-        g.setColour (withAlphaByte (colours.sidechain, 0x2e));
-        g.strokePath (path, juce::PathStrokeType (3.0f));
-        g.setColour (withOpacity (colours.sidechain, opacity));
-        g.fillPath (path);
-        g.setColour (colours.sidechain.brighter (0.35f));
-        g.strokePath (path, juce::PathStrokeType (0.9f));
-    };
-    const auto drawOutput = [&]
-    {
-        const auto path = mirroredPath (columnOut, outCentre, outHalf, 1.0f);
-        if (caldra)
-        {
-            g.setColour (withAlphaByte (cc::neon, 0x33));
-            g.strokePath (path, juce::PathStrokeType (3.0f));
-            g.setColour (withAlphaByte (cc::neon, 0x8c));
-            g.fillPath (path);
-            g.setColour (cc::neon.brighter (0.4f));
-            g.strokePath (path, juce::PathStrokeType (0.8f));
-            return;
-        }
-        g.setColour (juce::Colour (0x38ff2050));
-        g.fillPath (path, juce::AffineTransform::translation (-2.0f, 0.0f));
-        g.setColour (juce::Colour (0x3820e0ff));
-        g.fillPath (path, juce::AffineTransform::translation (2.0f, 0.0f));
-        g.setColour (juce::Colour (0xf2b7c0ff));
-        g.fillPath (path);
-        g.setColour (juce::Colour (0xccf0f4ff));
-        g.strokePath (path, juce::PathStrokeType (0.7f));
-    };
-
-    if (splitView)
-    {
-        g.setColour (colours.divider);
-        g.fillRect (0, juce::roundToInt (0.51f * fh), pw, 1);
-        drawSidechain (0.65f);
-        drawOutput();
-    }
-    else
-    {
-        drawOutput();
-        drawSidechain (0.45f);
-    }
-
-    const float range = laneBottom - laneTop;
-
-    // P7: gain line.
-    if (rawOn (processor.raw[vs::param::duckOn]))
-    {
-        juce::Path line;
-        line.startNewSubPath (0.0f, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[0]) * range);
-        for (int x = 1; x < pw; ++x)
-            line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
-        g.setColour (withAlphaByte (colours.gain, 0x2e));
-        g.strokePath (line, juce::PathStrokeType (4.0f));
-        g.setColour (colours.gain.brighter (0.2f));
-        g.strokePath (line, juce::PathStrokeType (1.4f));
-    }
-
-    // P8: ring amount.
-    if (rawOn (processor.raw[vs::param::ringOn]))
-    {
-        juce::Path area;
-        area.startNewSubPath (0.0f, laneBottom);
-        for (int x = 0; x < pw; ++x)
-            area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
-        area.lineTo (fw, laneBottom);
-        area.closeSubPath();
-        g.setColour (withAlphaByte (colours.ring, 0x33));
-        g.fillPath (area);
-        g.setColour (colours.ring.brighter (0.2f));
-        g.strokePath (area, juce::PathStrokeType (1.2f));
-    }
-
-    // P9: hit marks down the gain lane.
-    g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
+    // P9's columns: the pixel columns that carry a hit mark.
+    markedColumns.assign ((size_t) pw + 1, 0);
     const auto first = shifted ? (juce::int64) std::floor (c0) : std::max<juce::int64> (0, (juce::int64) c0);
     auto last = (juce::int64) std::ceil (c0 + numColumns);
     if (! shifted)
         last = std::min<juce::int64> (last, numColumns);
     for (auto c = first; c < last; ++c)
+        if (hist.scopeHit[(size_t) (c % numColumns)] != 0)
+            markedColumns[(size_t) juce::jlimit (0, pw, juce::roundToInt ((c - c0) * pw / numColumns))] = 1;
+
+    // Everything up to the hit marks is kept in traceLayer and drawn again only where a column
+    // changed since the last paint; a change of anything that shapes the whole picture redraws it all.
+    const TraceKey key { pw, ph, caldra, splitView, shifted, c0, tempoValid, n, strongEvery, displayGain,
+                         rawOn (processor.raw[vs::param::duckOn]), rawOn (processor.raw[vs::param::ringOn]) };
+    int from = 0, to = pw - 1;
+    if (traceLayer.isValid() && traceLayer.getWidth() == pw && traceLayer.getHeight() == ph && key == tracedKey)
     {
-        if (hist.scopeHit[(size_t) (c % numColumns)] == 0)
-            continue;
-        const float x = (float) juce::roundToInt ((c - c0) * pw / numColumns);
-        for (float y = laneTop; y < laneBottom; y += 6.0f)
-            g.fillRect (x, y, 1.0f, 3.0f);
+        from = pw;
+        to = -1;
+        for (int x = 0; x < pw; ++x)
+            if (columnOut[(size_t) x] != tracedOut[(size_t) x] || columnSc[(size_t) x] != tracedSc[(size_t) x]
+                || columnGain[(size_t) x] != tracedGain[(size_t) x] || columnRing[(size_t) x] != tracedRing[(size_t) x]
+                || markedColumns[(size_t) x] != tracedMarks[(size_t) x])
+            {
+                from = std::min (from, x);
+                to = x;
+            }
+    }
+    else if (traceLayer.isNull() || traceLayer.getWidth() != pw || traceLayer.getHeight() != ph)
+    {
+        traceLayer = juce::Image (juce::Image::ARGB, pw, ph, true);
+    }
+    if (from <= to && from == 0 && to == pw - 1)
+    {
+        juce::Graphics tg (traceLayer);
+        paintTraces (tg, from, to, key);
+    }
+    else if (from <= to)
+    {
+        // Drawn with a wider clip into a scratch picture, whose edge columns the clip leaves a
+        // little off, and only the middle copied.
+        if (traceScratch.getWidth() != pw || traceScratch.getHeight() != ph)
+            traceScratch = juce::Image (juce::Image::ARGB, pw, ph, true);
+        {
+            juce::Graphics tg (traceScratch);
+            paintTraces (tg, from, to, key);
+        }
+        const int x0 = std::max (0, from - 6), x1 = std::min (pw, to + 7);
+        const juce::Image::BitmapData src (traceScratch, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dst (traceLayer, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy (dst.getPixelPointer (x0, y), src.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) dst.pixelStride);
+    }
+    if (from <= to)
+    {
+        tracedKey = key;
+        tracedOut = columnOut;
+        tracedSc = columnSc;
+        tracedGain = columnGain;
+        tracedRing = columnRing;
+        tracedMarks = markedColumns;
+    }
+
+    {
+        // A plain copy: the traces are opaque and the picture the same size.
+        const juce::Image::BitmapData traces (traceLayer, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData into (contentImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < ph; ++y)
+            std::memcpy (into.getLinePointer (y), traces.getLinePointer (y), (size_t) pw * (size_t) into.pixelStride);
     }
 
     // P10: play position.
@@ -336,15 +341,294 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
 }
 
-void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
+// P1, P3 and P6 to P9 for the pixel columns from..to. The paths reach 24 columns beyond them and
+// the drawing is clipped to 10 columns beyond, so that the columns up to 6 beyond are what drawing
+// the whole paths gives: the ends of the shortened paths, and their strokes, lie outside the clip.
+void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
+{
+    const auto colours = coloursFor (key.caldra);
+    const int pw = key.pw, ph = key.ph;
+    const float fw = static_cast<float> (pw);
+    const float fh = static_cast<float> (ph);
+    const bool whole = from <= 0 && to >= pw - 1;
+    if (! whole)
+        g.reduceClipRegion (juce::Rectangle<int> (from - 10, 0, to - from + 21, ph).getIntersection ({ pw, ph }));
+    const int pa = std::max (0, from - 24), pb = std::min (pw - 1, to + 24);
+
+    // P1: background.
+    g.fillAll (juce::Colour (0xff05060d));
+    g.setGradientFill (juce::ColourGradient (colours.bgTop, 0.0f, 0.0f, colours.bgBottom, 0.0f, fh, false));
+    g.fillRect (0, 0, pw, ph);
+
+    // P3: beat grid.
+    for (int b = key.shifted ? -1 : 0; b <= (key.shifted ? 1 : 0); ++b)
+        for (int k = key.shifted ? 0 : 1; k < key.lines; ++k)
+        {
+            const double x = ((static_cast<double> (k) / key.lines + b) * numColumns - key.c0) * pw / numColumns;
+            if (x < 0.0 || x > pw)
+                continue;
+            const bool strong = key.tempoValid && k % key.strongEvery == 0;
+            g.setColour (strong ? colours.gridStrong : colours.gridWeak);
+            g.fillRect (juce::roundToInt (x), 0, 1, ph);
+        }
+
+    // P6: envelopes.
+    const bool split = key.splitView;
+    const float scCentre = (split ? 0.30f : 0.56f) * fh, scHalf = (split ? 0.19f : 0.36f) * fh;
+    const float outCentre = (split ? 0.72f : 0.56f) * fh, outHalf = (split ? 0.19f : 0.36f) * fh;
+    const float laneTop = (split ? 0.53f : 0.14f) * fh, laneBottom = 0.92f * fh;
+
+    const auto drawSidechain = [&] (float opacity)
+    {
+        const auto path = mirroredPath (columnSc, pa, pb, scCentre, scHalf, key.displayGain);
+        g.setColour (withAlphaByte (colours.sidechain, 0x2e));
+        g.strokePath (path, juce::PathStrokeType (3.0f));
+        g.setColour (withOpacity (colours.sidechain, opacity));
+        g.fillPath (path);
+        g.setColour (colours.sidechain.brighter (0.35f));
+        g.strokePath (path, juce::PathStrokeType (0.9f));
+    };
+    const auto drawOutput = [&]
+    {
+        const auto path = mirroredPath (columnOut, pa, pb, outCentre, outHalf, 1.0f);
+        if (key.caldra)
+        {
+            g.setColour (withAlphaByte (cc::neon, 0x33));
+            g.strokePath (path, juce::PathStrokeType (3.0f));
+            g.setColour (withAlphaByte (cc::neon, 0x8c));
+            g.fillPath (path);
+            g.setColour (cc::neon.brighter (0.4f));
+            g.strokePath (path, juce::PathStrokeType (0.8f));
+            return;
+        }
+        g.setColour (juce::Colour (0x38ff2050));
+        g.fillPath (path, juce::AffineTransform::translation (-2.0f, 0.0f));
+        g.setColour (juce::Colour (0x3820e0ff));
+        g.fillPath (path, juce::AffineTransform::translation (2.0f, 0.0f));
+        g.setColour (juce::Colour (0xf2b7c0ff));
+        g.fillPath (path);
+        g.setColour (juce::Colour (0xccf0f4ff));
+        g.strokePath (path, juce::PathStrokeType (0.7f));
+    };
+
+    if (split)
+    {
+        g.setColour (colours.divider);
+        g.fillRect (0, juce::roundToInt (0.51f * fh), pw, 1);
+        drawSidechain (0.65f);
+        drawOutput();
+    }
+    else
+    {
+        drawOutput();
+        drawSidechain (0.45f);
+    }
+
+    const float range = laneBottom - laneTop;
+
+    // P7: gain line.
+    if (key.duckOn)
+    {
+        juce::Path line;
+        line.startNewSubPath ((float) pa, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range);
+        for (int x = pa + 1; x <= pb; ++x)
+            line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
+        g.setColour (withAlphaByte (colours.gain, 0x2e));
+        g.strokePath (line, juce::PathStrokeType (4.0f));
+        g.setColour (colours.gain.brighter (0.2f));
+        g.strokePath (line, juce::PathStrokeType (1.4f));
+    }
+
+    // P8: ring amount.
+    if (key.ringOn)
+    {
+        juce::Path area;
+        area.startNewSubPath ((float) pa, laneBottom);
+        for (int x = pa; x <= pb; ++x)
+            area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
+        area.lineTo (pb == pw - 1 ? fw : (float) pb, laneBottom);
+        area.closeSubPath();
+        g.setColour (withAlphaByte (colours.ring, 0x33));
+        g.fillPath (area);
+        g.setColour (colours.ring.brighter (0.2f));
+        g.strokePath (area, juce::PathStrokeType (1.2f));
+    }
+
+    // P9: hit marks down the gain lane.
+    g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
+    for (int x = std::max (0, from - 10); x <= std::min (pw, to + 10); ++x)
+        if (markedColumns[(size_t) x] != 0)
+            for (float y = laneTop; y < laneBottom; y += 6.0f)
+                g.fillRect ((float) x, y, 1.0f, 3.0f);
+}
+
+void VhsScreen::updateFrameLayer (float scale, bool caldra)
+{
+    const int w = std::max (1, juce::roundToInt ((float) getWidth() * scale));
+    const int h = std::max (1, juce::roundToInt ((float) getHeight() * scale));
+    const int skin = caldra ? 1 : 0;
+    if (frameLayer.isValid() && frameLayer.getWidth() == w && frameLayer.getHeight() == h
+        && std::abs (layerScale - scale) < 0.001f && layerSkin == skin)
+        return;
+
+    // With a backdrop the frame is opaque and is copied without blending.
+    frameLayer = juce::Image (backdrop ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
+    screenBase = {};
+    juce::Graphics fg (frameLayer);
+    fg.addTransform (juce::AffineTransform::scale (scale));
+    if (backdrop)
+        backdrop (fg);
+    layerScale = scale;
+    layerSkin = skin;
+    const float W = static_cast<float> (getWidth());
+    const float H = static_cast<float> (getHeight());
+    if (caldra)
+    {
+        cc::drawScreenBezel (fg, { 1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f) }, 14.0f);
+        return;
+    }
+    fg.setColour (withAlphaByte (cc::neon, 0x1a));
+    fg.drawRoundedRectangle (1.0f, 1.0f, std::max (0.0f, W - 2.0f), std::max (0.0f, H - 2.0f), 16.0f, 4.0f);
+    fg.setColour (cc::crt);
+    fg.fillRoundedRectangle (2.0f, 2.0f, std::max (0.0f, W - 4.0f), std::max (0.0f, H - 4.0f), 16.0f);
+}
+
+// Each picture row enlarged to the screen's device width by linear interpolation, as blue, green
+// and red bytes like the screen's own pixels; the strips then only mix two rows. Only the device
+// columns of picture pixels that changed since the last paint are worked out again.
+void VhsScreen::widenPicture (float deviceWidth)
+{
+    const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
+    const int iw = screenImage.getWidth();
+    const juce::Image::BitmapData src (contentImage, juce::Image::BitmapData::readOnly);
+
+    const bool fresh = widenedRows.size() != (size_t) iw * (size_t) ph * 3 || widenedFrom.size() != (size_t) pw * (size_t) ph;
+    if (fresh)
+    {
+        widenedRows.assign ((size_t) iw * (size_t) ph * 3, 0);
+        widenedFrom.assign ((size_t) pw * (size_t) ph, 0);
+        const float step = (float) pw / std::max (1.0f, deviceWidth);
+        columnSource.resize ((size_t) iw);
+        // Device columns whose left source pixel is x: firstColumn[x] .. firstColumn[x + 1].
+        firstColumn.assign ((size_t) pw + 2, iw);
+        for (int x = iw - 1; x >= 0; --x)
+        {
+            const int fixed = juce::jlimit (0, (pw - 1) * 256, (int) std::floor (((float) x + 0.5f) * step * 256.0f - 128.0f));
+            columnSource[(size_t) x] = fixed;
+            firstColumn[(size_t) (fixed >> 8)] = x;
+        }
+        for (int x = pw; x >= 0; --x)
+            firstColumn[(size_t) x] = std::min (firstColumn[(size_t) x], firstColumn[(size_t) x + 1]);
+    }
+
+    const auto widen = [&] (const std::uint8_t* row, std::uint8_t* out, int from, int to)
+    {
+        for (int x = from; x < to; ++x)
+        {
+            const int fixed = columnSource[(size_t) x];
+            const int x0 = fixed >> 8;
+            const std::uint8_t* p0 = row + x0 * 4;
+            const std::uint8_t* p1 = row + std::min (x0 + 1, pw - 1) * 4;
+            const unsigned w1 = (unsigned) (fixed & 255), w0 = 256 - w1;
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = (std::uint8_t) ((p0[c] * w0 + p1[c] * w1 + 128) >> 8);
+        }
+    };
+
+    for (int y = 0; y < ph; ++y)
+    {
+        const std::uint8_t* row = src.getLinePointer (y);
+        std::uint8_t* out = widenedRows.data() + (size_t) y * (size_t) iw * 3;
+        std::uint32_t* seen = widenedFrom.data() + (size_t) y * (size_t) pw;
+        if (fresh)
+        {
+            widen (row, out, 0, iw);
+            std::memcpy (seen, row, (size_t) pw * 4);
+            continue;
+        }
+        for (int x = 0; x < pw; ++x)
+        {
+            std::uint32_t now;
+            std::memcpy (&now, row + x * 4, 4);
+            if (now == seen[x])
+                continue;
+            seen[x] = now;
+            // Columns that take pixel x as their left or their right neighbour.
+            widen (row, out, firstColumn[(size_t) std::max (0, x - 1)], firstColumn[(size_t) x + 1]);
+        }
+    }
+}
+
+// The frame under the screen area, opaque, in the screen image's format.
+void VhsScreen::updateScreenBase (juce::Point<int> origin)
+{
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
+    if (screenBase.isValid() && screenBase.getWidth() == iw && screenBase.getHeight() == ih)
+        return;
+    screenBase = juce::Image (juce::Image::RGB, iw, ih, true);
+    juce::Graphics bg (screenBase);
+    bg.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    bg.drawImageAt (frameLayer, -origin.x, -origin.y);
+}
+
+// The framework's blend of a premultiplied grey over one channel value: the colour's value plus
+// what its alpha lets through, at most 255.
+inline unsigned VhsScreen::RowOverlay::Layer::over (unsigned v) const noexcept
+{
+    return std::min (255u, value + ((v * through) >> 8));
+}
+
+inline std::uint8_t VhsScreen::RowOverlay::apply (unsigned v, bool last) const noexcept
+{
+    return (std::uint8_t) (last ? scanLast : scan).over (band.over (v));
+}
+
+VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Point<int> origin)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
-    const int pw = contentImage.getWidth();
     const int ph = contentImage.getHeight();
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
     const float sy = (float) innerH / (float) ph;
     const int stripH = (int) std::ceil (2.0f * sy) + 1;
     const float t = animTime;
 
+    // Tracking band: a white vertical gradient 60 units high, rolling down the screen.
+    const float c = std::fmod (25.0f * t, (float) innerH + 60.0f) + 8.0f - 30.0f;
+    rowOverlays.resize ((size_t) ih);
+    for (int y = 0; y < ih; ++y)
+    {
+        const float u = ((float) (y + origin.y) + 0.5f) / scale;
+        const float f = (u - (c - 30.0f)) / 60.0f;
+        const auto a = f > 0.0f && f < 1.0f ? (std::uint32_t) juce::roundToInt (9.0f * (1.0f - std::abs (2.0f * f - 1.0f))) : 0u;
+        // White, black and their blends are grey: one value serves blue, green and red.
+        auto& row = rowOverlays[(size_t) y];
+        row.band = { a, 256 - a };
+        const auto scan = scanlineRows[(size_t) y];
+        row.scan = { scan.first.getBlue(), 256u - scan.first.getAlpha() };
+        row.scanLast = { scan.second.getBlue(), 256u - scan.second.getAlpha() };
+    }
+    // Rows the glitch snow may touch get band and overlay only after the snow (drawOverlays).
+    snowRows = {};
+    if (! caldra && glitch >= 0.0f)
+    {
+        const float centre = 8.0f + glitch * (float) innerH;
+        snowRows = { std::max (0, (int) std::floor ((centre - 0.05f * (float) innerH) * scale) - origin.y - 2),
+                     std::min (ih, (int) std::ceil ((centre + 0.05f * (float) innerH + 1.0f) * scale) - origin.y + 2) };
+    }
+    const auto overlayOf = [this] (int y) -> const RowOverlay*
+    {
+        if (y >= snowRows.getStart() && y < snowRows.getEnd())
+            return nullptr;
+        return rowOverlays[(size_t) y].any() ? &rowOverlays[(size_t) y] : nullptr;
+    };
+
+    // Per row, the part the strips leave: strips pushed right leave [leftEnd, rightStart).
+    std::vector<int>& leftEnd = rowCoverLeft;
+    std::vector<int>& rightStart = rowCoverRight;
+    leftEnd.assign ((size_t) ih, 0);
+    rightStart.assign ((size_t) ih, iw);
+
+    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
     for (int r = 0; r < ph; r += 2)
     {
         float o = 0.0f;
@@ -358,55 +642,172 @@ void VhsScreen::drawStrips (juce::Graphics& g, int innerW, int innerH)
         }
         const int x0 = juce::roundToInt (o + 8.0f);
         const int y0 = juce::roundToInt ((float) r * sy + 8.0f);
-        if (! g.clipRegionIntersects ({ x0, y0, innerW, stripH }))
-            continue;
         const int rows = r + 1 < ph ? 2 : 1;
-        g.drawImage (contentImage, x0, y0, innerW, stripH, 0, r, pw, rows);
+        stripOrigins.resize ((size_t) r / 2 + 1);
+        stripOrigins[(size_t) r / 2] = { x0, y0 };
+
+        // The strip's rows r and r + 1 stretched over stripH units, placed on whole device pixels.
+        const int dx = juce::roundToInt ((float) x0 * scale) - origin.x;
+        const int top = juce::roundToInt ((float) y0 * scale);
+        const int bandH = juce::roundToInt ((float) (y0 + stripH) * scale) - top;
+        const float rowStep = (float) rows / ((float) stripH * scale);
+        const int from = std::max (0, dx), to = std::min (iw, dx + iw);
+        if (from >= to)
+            continue;
+        for (int k = 0; k < bandH; ++k)
+        {
+            const int y = top - origin.y + k;
+            if (y < 0 || y >= ih)
+                continue;
+            if (dx < 0)
+                leftEnd[(size_t) y] = std::max (leftEnd[(size_t) y], to);
+            else
+                rightStart[(size_t) y] = std::min (rightStart[(size_t) y], from);
+
+            const int fixed = juce::jlimit (0, (rows - 1) * 256, (int) std::floor (((float) k + 0.5f) * rowStep * 256.0f - 128.0f));
+            const int yA = r + (fixed >> 8), yB = std::min (yA + 1, r + rows - 1);
+            const auto wB = (std::uint16_t) (fixed & 255), wA = (std::uint16_t) (256 - wB);
+            const std::uint8_t* a = widenedRows.data() + ((size_t) yA * (size_t) iw + (size_t) (from - dx)) * 3;
+            const std::uint8_t* b = widenedRows.data() + ((size_t) yB * (size_t) iw + (size_t) (from - dx)) * 3;
+            std::uint8_t* out = dst.getPixelPointer (from, y);
+            const int m = (to - from) * 3;
+            // Byte loops, which the compiler turns into vector code.
+            // In 16 bits, where every sum fits: (255 x 256 + 128 and 255 + 255).
+            const auto mix = [=] (int j)
+            {
+                return (std::uint16_t) ((std::uint16_t) ((std::uint16_t) (a[j] * wA) + (std::uint16_t) (b[j] * wB) + 128) >> 8);
+            };
+            if (const auto* overlay = overlayOf (y))
+            {
+                const auto bandValue = (std::uint16_t) overlay->band.value, bandThrough = (std::uint16_t) overlay->band.through;
+                const auto scanValue = (std::uint16_t) overlay->scan.value, scanThrough = (std::uint16_t) overlay->scan.through;
+                // A premultiplied value is at most its alpha, so neither sum passes 255.
+                for (int j = 0; j < m; ++j)
+                {
+                    const auto v = (std::uint16_t) (bandValue + ((std::uint16_t) (mix (j) * bandThrough) >> 8));
+                    out[j] = (std::uint8_t) (scanValue + ((std::uint16_t) (v * scanThrough) >> 8));
+                }
+                if (to == iw)
+                    for (int j = m - 3; j < m; ++j)
+                        out[j] = overlay->apply (mix (j), true);
+            }
+            else
+            {
+                for (int j = 0; j < m; ++j)
+                    out[j] = (std::uint8_t) mix (j);
+            }
+        }
     }
+
+    // Where no strip lies the frame beneath shows.
+    const juce::Image::BitmapData base (screenBase, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < ih; ++y)
+    {
+        const int from = leftEnd[(size_t) y], to = rightStart[(size_t) y];
+        if (from >= to)
+            continue;
+        const std::uint8_t* in = base.getPixelPointer (from, y);
+        std::uint8_t* out = dst.getPixelPointer (from, y);
+        const auto* overlay = overlayOf (y);
+        for (int j = 0; j < (to - from) * 3; ++j)
+            out[j] = overlay != nullptr ? overlay->apply (in[j], from + j / 3 == iw - 1) : in[j];
+    }
+}
+
+// Snow, then band and overlay where the snow may lie, then texts and legend, onto the screen.
+void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float scale)
+{
+    const bool caldra = cc::getSkin() == cc::Skin::caldra;
+    const auto toScreen = juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale);
 
     if (! caldra && glitch >= 0.0f)
     {
+        juce::Graphics::ScopedSaveState save (sg);
+        sg.addTransform (toScreen);
         for (int i = 0; i < 160; ++i)
         {
             const float opacity = randomFloat() * 0.5f;
             const float x = 8.0f + randomFloat() * (float) innerW;
             const float y = 8.0f + glitch * (float) innerH + (randomFloat() - 0.5f) * 0.1f * (float) innerH;
             const float w = 2.0f + 8.0f * randomFloat();
-            g.setColour (withOpacity (juce::Colours::white, opacity));
-            g.fillRect (x, y, w, 1.0f);
+            sg.setColour (withOpacity (juce::Colours::white, opacity));
+            sg.fillRect (x, y, w, 1.0f);
+        }
+    }
+    if (! snowRows.isEmpty())
+    {
+        const int iw = screenImage.getWidth();
+        const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::readWrite);
+        for (int y = snowRows.getStart(); y < snowRows.getEnd(); ++y)
+        {
+            const auto& overlay = rowOverlays[(size_t) y];
+            if (! overlay.any())
+                continue;
+            std::uint8_t* px = dst.getLinePointer (y);
+            for (int j = 0; j < iw * 3; ++j)
+                px[j] = overlay.apply (px[j], j / 3 == iw - 1);
         }
     }
 
-    // Tracking band rolling down the screen.
-    const float c = std::fmod (25.0f * t, (float) innerH + 60.0f) + 8.0f - 30.0f;
-    juce::ColourGradient band (juce::Colours::white.withAlpha (0.0f), 0.0f, c - 30.0f,
-                               juce::Colours::white.withAlpha (0.0f), 0.0f, c + 30.0f, false);
-    band.addColour (0.5, withAlphaByte (juce::Colours::white, 0x09));
-    g.setGradientFill (band);
-    g.fillRect (8.0f, c - 30.0f, (float) innerW, 60.0f);
+    drawTexts (sg, innerW, innerH, scale);
+    drawLegend (sg, innerW, scale);
 }
 
-void VhsScreen::drawScanlines (juce::Graphics& g, int innerW, int innerH)
+// The glass overlay at the screen's physical resolution, kept as one colour per row (and one for
+// the row's last pixel, which the width may end inside).
+void VhsScreen::updateScanlines (int innerW, int innerH, float scale)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int iw = std::max (1, juce::roundToInt ((float) innerW * scale));
-    const int ih = std::max (1, juce::roundToInt ((float) innerH * scale));
-    if (scanlineImage.isNull() || scanlineImage.getWidth() != iw || scanlineImage.getHeight() != ih)
+    const int iw = screenImage.getWidth(), ih = screenImage.getHeight();
+    if (scanlineImage.isValid() && scanlineImage.getWidth() == iw && scanlineImage.getHeight() == ih)
+        return;
+    scanlineImage = juce::Image (juce::Image::ARGB, iw, ih, true);
     {
-        scanlineImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-        juce::Graphics sg (scanlineImage);
-        sg.addTransform (juce::AffineTransform::scale (scale));
-        sg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
+        juce::Graphics lg (scanlineImage);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        lg.setColour (withAlphaByte (juce::Colours::black, 0x4c));
         for (int y = 0; y < innerH; y += 3)
-            sg.fillRect (0, y, innerW, 1);
-        sg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
+            lg.fillRect (0, y, innerW, 1);
+        lg.setGradientFill (juce::ColourGradient (withAlphaByte (juce::Colours::white, 0x0d), 0.0f, 0.0f,
                                                   juce::Colours::white.withAlpha (0.0f), 0.0f, (float) innerH / 2.0f, false));
-        sg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
+        lg.fillRect (0.0f, 0.0f, (float) innerW, (float) innerH / 2.0f);
     }
-    g.drawImage (scanlineImage, { 8.0f, 8.0f, (float) innerW, (float) innerH });
+    const juce::Image::BitmapData lines (scanlineImage, juce::Image::BitmapData::readOnly);
+    scanlineRows.resize ((size_t) ih);
+    for (int y = 0; y < ih; ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (lines.getLinePointer (y));
+        scanlineRows[(size_t) y] = { row[0], row[iw - 1] };
+    }
 }
 
-void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
+// The sticker is drawn in the screen's device pixels at the same place, to the fraction of a
+// pixel, as the painter's drawing would fall on the screen itself; only its used part is kept.
+void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area,
+                             float scale, const std::function<void (juce::Graphics&)>& painter)
+{
+    if (changed || std::abs (scale - sticker.scale) > 0.0001f)
+    {
+        sticker.scale = scale;
+        const auto device = (area.translated (-8.0f, -8.0f) * scale).getSmallestIntegerContainer();
+        juce::Image image (juce::Image::ARGB, std::max (1, device.getWidth()), std::max (1, device.getHeight()), true);
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale)
+                                 .translated ((float) -device.getX(), (float) -device.getY()));
+            painter (ig);
+        }
+        const auto used = usedArea (image);
+        sticker.image = used.isEmpty() ? juce::Image() : image.getClippedImage (used).createCopy();
+        sticker.at = device.getPosition() + used.getPosition();
+    }
+    if (sticker.image.isValid())
+    {
+        screen.setOpacity (1.0f);
+        screen.drawImageAt (sticker.image, sticker.at.x, sticker.at.y);
+    }
+}
+
+void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto colours = coloursFor (caldra);
@@ -415,12 +816,29 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const float Th = (float) std::max (0, innerH - 20);
     const bool playing = d.hostPlaying.load();
 
+    // Each text with its shadow (2 units right and down) and room for the glyphs' overhang.
+    const auto text = [&] (Sticker& sticker, const juce::String& str, const juce::Font& font, juce::Rectangle<float> area,
+                           juce::Justification just, juce::Colour colour)
+    {
+        const bool changed = str != sticker.key || font != sticker.font || colour != sticker.colour || area != sticker.area;
+        sticker.key = str;
+        sticker.font = font;
+        sticker.colour = colour;
+        sticker.area = area;
+        drawSticker (screen, sticker, changed, area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f), scale,
+                     [&] (juce::Graphics& g)
+                     {
+                         g.setFont (font);
+                         shadowedText (g, str, area, just, colour);
+                     });
+    };
+
     // T1: transport word.
-    g.setFont (cc::font (17.0f, true));
+    const auto bigFont = cc::font (17.0f, true);
     const auto word = rawOn (processor.raw[vs::param::bypass]) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
                     : playing                      ? juce::String (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6"))
                                                    : juce::String (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0"));
-    shadowedText (g, word, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
+    text (wordSticker, word, bigFont, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
 
     // T2: timecode.
     const double barStart = d.barStartPpq.load();
@@ -435,13 +853,16 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     const auto timecode = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth) + "   SP  "
                         + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
                         + ":" + juce::String (total % 60).paddedLeft ('0', 2);
-    shadowedText (g, timecode, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f }, juce::Justification::topRight, colours.white);
+    text (timecodeSticker, timecode, bigFont, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f },
+          juce::Justification::topRight, colours.white);
 
     // T3: record dot, blinking once a second.
     if (playing && std::fmod (animTime, 1.0f) < 0.55f)
     {
-        g.setColour (juce::Colour (0xffff2a2a));
-        g.fillEllipse (Tw + 10.0f, 22.0f, 11.0f, 11.0f);
+        juce::Graphics::ScopedSaveState save (screen);
+        screen.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale));
+        screen.setColour (juce::Colour (0xffff2a2a));
+        screen.fillEllipse (Tw + 10.0f, 22.0f, 11.0f, 11.0f);
     }
 
     // T4 to T6: bottom line.
@@ -456,8 +877,7 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     auto status = "CH-A  " + mode + "  " + Choices::sources()[source].toUpperCase();
     if (source != 2)
         status << "  " << Choices::detModes()[detMode].toUpperCase();
-    g.setFont (cc::font (13.0f, true));
-    shadowedText (g, status, bottom, juce::Justification::bottomLeft, cc::osdGreen);
+    text (statusSticker, status, cc::font (13.0f, true), bottom, juce::Justification::bottomLeft, cc::osdGreen);
 
     const float gr = d.gainReductionDb.load();
     auto grText = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1))
@@ -465,11 +885,10 @@ void VhsScreen::drawTexts (juce::Graphics& g, int innerW, int innerH)
     if (shiftMs > 0.5)
         grText << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
     grText << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
-    g.setFont (cc::font (12.0f, true));
-    shadowedText (g, grText, bottom, juce::Justification::bottomRight, colours.grLine);
+    text (grSticker, grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, colours.grLine);
 }
 
-void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
+void VhsScreen::drawLegend (juce::Graphics& screen, int innerW, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto colours = coloursFor (caldra);
@@ -484,24 +903,33 @@ void VhsScreen::drawLegend (juce::Graphics& g, int innerW)
     if (rawOn (processor.raw[vs::param::ringOn]))
         items.push_back ({ "RING", cc::amber });
 
-    const auto f = cc::font (12.0f, true);
-    g.setFont (f);
-    float total = 0.0f;
+    juce::String key (innerW);
     for (const auto& item : items)
-        total += textWidth (f, item.text) + 30.0f;
+        key << item.text << "|" << juce::String::toHexString ((juce::int64) item.colour.getARGB()) << "|";
+    const bool changed = key != legendSticker.key;
+    legendSticker.key = key;
 
-    float x = 8.0f + (float) innerW / 2.0f - total / 2.0f;
-    for (const auto& item : items)
+    drawSticker (screen, legendSticker, changed, { 0.0f, 10.0f, (float) innerW + 16.0f, 30.0f }, scale, [&] (juce::Graphics& g)
     {
-        const float tw = textWidth (f, item.text);
-        g.setColour (withAlphaByte (item.colour, 0x40));
-        g.fillRoundedRectangle (x - 2.0f, 18.0f, 14.0f, 14.0f, 3.0f);
-        g.setColour (item.colour);
-        g.fillRoundedRectangle (x + 1.0f, 21.0f, 8.0f, 8.0f, 2.0f);
-        g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
-        g.drawText (item.text, juce::Rectangle<float> (x + 15.0f, 18.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
-        g.setColour (item.colour.brighter (0.3f));
-        g.drawText (item.text, juce::Rectangle<float> (x + 14.0f, 17.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
-        x += tw + 30.0f;
-    }
+        const auto f = cc::font (12.0f, true);
+        g.setFont (f);
+        float total = 0.0f;
+        for (const auto& item : items)
+            total += textWidth (f, item.text) + 30.0f;
+
+        float x = 8.0f + (float) innerW / 2.0f - total / 2.0f;
+        for (const auto& item : items)
+        {
+            const float tw = textWidth (f, item.text);
+            g.setColour (withAlphaByte (item.colour, 0x40));
+            g.fillRoundedRectangle (x - 2.0f, 18.0f, 14.0f, 14.0f, 3.0f);
+            g.setColour (item.colour);
+            g.fillRoundedRectangle (x + 1.0f, 21.0f, 8.0f, 8.0f, 2.0f);
+            g.setColour (withAlphaByte (juce::Colours::black, 0xb2));
+            g.drawText (item.text, juce::Rectangle<float> (x + 15.0f, 18.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+            g.setColour (item.colour.brighter (0.3f));
+            g.drawText (item.text, juce::Rectangle<float> (x + 14.0f, 17.0f, tw + 2.0f, 14.0f), juce::Justification::centredLeft, true);
+            x += tw + 30.0f;
+        }
+    });
 }

@@ -1,0 +1,215 @@
+// A small real-time host for measuring what the open editor costs (needs an X display, e.g. Xvfb):
+//   vexlo_editor_host [--editor] [--scale S] [--display-scale D] [--idle] [--seconds N]
+// The processor runs in-process on an audio thread paced in real time (256-sample blocks at 48 kHz:
+// a pad on the main input, a kick every 0.5 s on the sidechain, 120 BPM), unless --idle is given.
+// With --editor its editor is shown in a window of its own, at the window scale S (stored as
+// "uiScale") and, with D, at the global desktop scale D (2 paints four physical pixels per unit).
+// After 3 s of warm-up it reads the process's utime + stime from /proc over N seconds (20 unless
+// told) and prints one line: CPU % of one core, and the audio thread's mean and 99th-percentile
+// time per block in microseconds. bench/editor_cpu.sh runs the whole table under Xvfb.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include "EditorRig.h"
+#include "editor/PluginEditor.h"
+
+namespace juce
+{
+// The framework's Linux message pump (its runDispatchLoopUntil needs modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Without a window manager Xlib reports BadAtom; its default handler would end the program.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (auto* setHandler = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr)
+        setHandler ([] (void*, void*) { return 0; });
+}
+
+// utime + stime of this process in seconds.
+double processCpuSeconds()
+{
+    std::ifstream in ("/proc/self/stat");
+    std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind (')');
+    if (close == std::string::npos)
+        return 0.0;
+    // After the command name come the state (field 3) and then numbers; utime and stime are fields 14 and 15.
+    std::istringstream fields (stat.substr (close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+    {
+        if (n == 14) utime = std::stoull (field);
+        if (n == 15) stime = std::stoull (field);
+    }
+    return (double) (utime + stime) / (double) sysconf (_SC_CLK_TCK);
+}
+
+// Plays blocks at the pace of a 48 kHz device and keeps each block's processing time.
+class AudioThread
+{
+public:
+    explicit AudioThread (vbench::EditorRig& r) : rig (r), thread ([this] { run(); }) {}
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void startRecording() { recording = true; }
+    std::vector<double> stop()
+    {
+        running = false;
+        thread.join();
+        thread = std::thread ([] {});
+        return times;
+    }
+
+private:
+    vbench::EditorRig& rig;
+    std::atomic<bool> running { true }, recording { false };
+    std::vector<double> times;
+    std::thread thread;
+
+    void run()
+    {
+        times.reserve (200000);
+        const auto period = std::chrono::duration<double> (vbench::blockSize / vbench::sampleRate);
+        const auto start = Clock::now();
+        for (long n = 0; running; ++n)
+        {
+            std::this_thread::sleep_until (start + std::chrono::duration_cast<Clock::duration> (period * (double) n));
+            rig.fill();
+            const auto t0 = Clock::now();
+            rig.process();
+            const auto us = std::chrono::duration<double, std::micro> (Clock::now() - t0).count();
+            if (recording && times.size() < times.capacity())
+                times.push_back (us);
+        }
+    }
+};
+
+void runMessagesFor (double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds));
+    while (Clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// Ends the blocking message wait at least every 50 ms.
+struct Tick : juce::Timer
+{
+    Tick() { startTimer (50); }
+    ~Tick() override { stopTimer(); }
+    void timerCallback() override {}
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    bool withEditor = false, idle = false;
+    double scale = 1.0, displayScale = 1.0, seconds = 20.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--editor") withEditor = true;
+        else if (a == "--idle") idle = true;
+        else if (a == "--scale" && hasValue) scale = std::atof (argv[++i]);
+        else if (a == "--display-scale" && hasValue) displayScale = std::atof (argv[++i]);
+        else if (a == "--seconds" && hasValue) seconds = std::max (1.0, std::atof (argv[++i]));
+        else
+        {
+            std::fprintf (stderr, "usage: %s [--editor] [--scale S] [--display-scale D] [--idle] [--seconds N]\n", argv[0]);
+            return 2;
+        }
+    }
+    const char* display = std::getenv ("DISPLAY");
+    if (withEditor && (display == nullptr || *display == '\0'))
+    {
+        std::fprintf (stderr, "the editor needs an X display (run under xvfb-run)\n");
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ignoreXErrors();
+    if (displayScale != 1.0)
+        juce::Desktop::getInstance().setGlobalScaleFactor ((float) displayScale);
+
+    vbench::EditorRig rig;
+    rig.proc->apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("uiScale", scale, nullptr);
+    for (const char* id : { "duckOn", "ringOn" })
+        if (auto* p = rig.proc->apvts.getParameter (id))
+            p->setValueNotifyingHost (1.0f);
+    if (idle)
+    {
+        rig.playHead.info.setIsPlaying (false);
+        rig.processOne(); // publishes the stopped transport once
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (withEditor)
+    {
+        editor.reset (rig.proc->createEditorIfNeeded());
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+        editor->setVisible (true);
+    }
+
+    Tick tick;
+    std::unique_ptr<AudioThread> audio;
+    if (! idle)
+        audio = std::make_unique<AudioThread> (rig);
+
+    runMessagesFor (3.0);
+    if (audio != nullptr)
+        audio->startRecording();
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = Clock::now();
+    runMessagesFor (seconds);
+    const double cpu1 = processCpuSeconds();
+    const double wall = std::chrono::duration<double> (Clock::now() - t0).count();
+
+    std::vector<double> times;
+    if (audio != nullptr)
+        times = audio->stop();
+    double mean = 0.0, p99 = 0.0;
+    if (! times.empty())
+    {
+        for (double t : times)
+            mean += t;
+        mean /= (double) times.size();
+        std::sort (times.begin(), times.end());
+        p99 = times[times.size() * 99 / 100];
+    }
+
+    std::printf ("editor %-4s scale %.2f display %.1f %-9s cpu %6.2f %%  block mean %7.2f us  p99 %7.2f us  (%zu blocks)\n",
+                 withEditor ? "open" : "none", scale, displayScale, idle ? "idle" : "animating",
+                 100.0 * (cpu1 - cpu0) / wall, mean, p99, times.size());
+
+    if (editor != nullptr)
+    {
+        rig.proc->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    audio.reset();
+    return 0;
+}

@@ -1,0 +1,181 @@
+// Milliseconds per frame of the editor's painting (thread CPU time), headless, with the scope animating.
+// `vexlo_paint_bench [frames]` renders, for the editor at scale 1.0, at 1.4, and at 1.0 on a display
+// of pixel scale 2, the same sequence of frames: each frame processes the audio of one scope tick
+// (a pad, a kick every 0.5 s, 120 BPM), advances the scope's animation one step and then paints
+//   scope   the scope alone, into an image at the physical resolution;
+//   frame   the editor clipped to the scope's bounds, which is what a scope tick repaints;
+//   editor  the whole editor.
+// The generator and animation states are the same on every run, so runs compare.
+// `vexlo_paint_bench FRAMES CONFIG` runs one configuration only: 1.0, 1.4 or phys2.
+// `vexlo_paint_bench --png DIR` writes one frame of each configuration as PNG instead.
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "EditorRig.h"
+#include "editor/PluginEditor.h"
+
+namespace
+{
+struct Config
+{
+    const char* name;
+    double editorScale;
+    float displayScale;
+};
+
+constexpr Config configs[] { { "1.0", 1.0, 1.0f }, { "1.4", 1.4, 1.0f }, { "phys 2", 1.0, 2.0f } };
+constexpr int samplesPerTick = 1600; // one 1/30 s animation step at 48 kHz
+
+struct Stats
+{
+    std::vector<double> ms;
+    double mean() const
+    {
+        double s = 0.0;
+        for (double v : ms)
+            s += v;
+        return ms.empty() ? 0.0 : s / (double) ms.size();
+    }
+    double median() const
+    {
+        auto v = ms;
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    }
+};
+
+// CPU time of this thread, which other processes on a busy machine do not inflate.
+double threadMs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+}
+
+template <typename Fn>
+double timeMs (Fn&& fn)
+{
+    const double t0 = threadMs();
+    fn();
+    return threadMs() - t0;
+}
+
+struct Session
+{
+    vbench::EditorRig rig;
+    std::unique_ptr<VexloSidechainEditor> editor;
+    long tickEnd = 0;
+
+    explicit Session (double editorScale)
+    {
+        rig.proc->apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("uiScale", editorScale, nullptr);
+        for (const char* id : { "duckOn", "ringOn" })
+            if (auto* p = rig.proc->apvts.getParameter (id))
+                p->setValueNotifyingHost (1.0f);
+        editor = std::make_unique<VexloSidechainEditor> (*rig.proc);
+    }
+
+    ~Session()
+    {
+        rig.proc->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    // The audio of one tick, then the scope's animation step and the play line's poll.
+    void tick()
+    {
+        tickEnd += samplesPerTick;
+        while (rig.sample < tickEnd)
+            rig.processOne();
+        editor->scope.advanceFrame();
+    }
+};
+
+void paintInto (juce::Image& img, juce::Component& c, float scale, juce::Rectangle<int> clip)
+{
+    juce::Graphics g (img);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
+    c.paintEntireComponent (g, true);
+}
+
+juce::Image imageFor (juce::Component& c, float scale)
+{
+    return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                        juce::roundToInt ((float) c.getHeight() * scale), true);
+}
+
+void writePngs (const char* dir)
+{
+    for (const auto& cfg : configs)
+    {
+        Session s (cfg.editorScale);
+        for (int i = 0; i < 45; ++i)
+            s.tick();
+        auto& scope = s.editor->scope;
+        const float scopeScale = (float) cfg.editorScale * cfg.displayScale;
+        auto scopeImg = imageFor (scope, scopeScale);
+        paintInto (scopeImg, scope, scopeScale, {});
+        auto editorImg = imageFor (*s.editor, cfg.displayScale);
+        paintInto (editorImg, *s.editor, cfg.displayScale, {});
+        for (auto [img, what] : { std::pair { &scopeImg, "scope" }, std::pair { &editorImg, "editor" } })
+        {
+            juce::String name (cfg.name);
+            const juce::File out (juce::String (dir) + "/paint_" + what + "_" + name.replace (" ", "") + ".png");
+            out.deleteFile();
+            juce::FileOutputStream stream (out);
+            juce::PNGImageFormat().writeImageToStream (*img, stream);
+        }
+    }
+}
+
+void benchmark (int frames, const char* only)
+{
+    std::printf ("%-8s %22s %22s %22s\n", "scale", "scope ms mean/median", "frame ms mean/median", "editor ms mean/median");
+    for (const auto& cfg : configs)
+    {
+        if (only != nullptr && juce::String (cfg.name).removeCharacters (" ") != juce::String (only))
+            continue;
+        Session s (cfg.editorScale);
+        auto& scope = s.editor->scope;
+        const float scopeScale = (float) cfg.editorScale * cfg.displayScale;
+        auto scopeImg = imageFor (scope, scopeScale);
+        auto editorImg = imageFor (*s.editor, cfg.displayScale);
+        const auto scopeArea = s.editor->getLocalArea (&scope, scope.getLocalBounds());
+
+        // The first paints build every cache; they are not counted.
+        for (int i = 0; i < 20; ++i)
+        {
+            s.tick();
+            paintInto (scopeImg, scope, scopeScale, {});
+            paintInto (editorImg, *s.editor, cfg.displayScale, {});
+        }
+        Stats scopeMs, frameMs, editorMs;
+        for (int i = 0; i < frames; ++i)
+        {
+            s.tick();
+            scopeMs.ms.push_back (timeMs ([&] { paintInto (scopeImg, scope, scopeScale, {}); }));
+            frameMs.ms.push_back (timeMs ([&] { paintInto (editorImg, *s.editor, cfg.displayScale, scopeArea); }));
+            editorMs.ms.push_back (timeMs ([&] { paintInto (editorImg, *s.editor, cfg.displayScale, {}); }));
+        }
+        std::printf ("%-8s %12.3f / %7.3f %12.3f / %7.3f %12.3f / %7.3f\n", cfg.name, scopeMs.mean(), scopeMs.median(),
+                     frameMs.mean(), frameMs.median(), editorMs.mean(), editorMs.median());
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    if (argc == 3 && std::strcmp (argv[1], "--png") == 0)
+    {
+        writePngs (argv[2]);
+        return 0;
+    }
+    benchmark (argc >= 2 ? std::max (10, std::atoi (argv[1])) : 150, argc >= 3 ? argv[2] : nullptr);
+    return 0;
+}
