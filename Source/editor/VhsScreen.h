@@ -59,6 +59,15 @@ public:
     // Length of one bar at the published tempo and metre.
     double barMs() const noexcept;
 
+    // The on-screen texts as the last paint drew them (transport word, timecode, status and
+    // gain-reduction lines), each in its colour: they reach the screen as cached images.
+    struct ShownText
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+    std::vector<ShownText> shownTexts() const;
+
 private:
     VexloSidechainProcessor& processor;
     juce::Image contentImage;

@@ -888,6 +888,15 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     text (grSticker, grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, colours.grLine);
 }
 
+std::vector<VhsScreen::ShownText> VhsScreen::shownTexts() const
+{
+    std::vector<ShownText> shown;
+    for (const auto* sticker : { &wordSticker, &timecodeSticker, &statusSticker, &grSticker })
+        if (sticker->key.isNotEmpty())
+            shown.push_back ({ sticker->key, sticker->colour });
+    return shown;
+}
+
 void VhsScreen::drawLegend (juce::Graphics& screen, int innerW, float scale)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;

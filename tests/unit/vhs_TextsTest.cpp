@@ -1,5 +1,4 @@
 #include "vhs_TestSupport.h"
-#include "support/TextRecorder.h"
 
 using namespace vhstest;
 
@@ -15,7 +14,7 @@ struct ScopeTextCase
     std::vector<std::pair<juce::String, juce::uint32>> shown; // text and its colour
 };
 
-juce::String listed (const std::vector<testsupport::DrawnText>& texts)
+juce::String listed (const std::vector<VhsScreen::ShownText>& texts)
 {
     juce::String all;
     for (const auto& t : texts)
@@ -26,7 +25,8 @@ juce::String listed (const std::vector<testsupport::DrawnText>& texts)
 class VhsTexts : public ScopeTest {};
 } // namespace
 
-// The on-screen texts as a viewer reads them, in their colours.
+// The on-screen texts as a viewer reads them, in their colours (the scope keeps each drawn text
+// as an image, so the texts are read from what its last paint drew).
 TEST_F (VhsTexts, TimecodeStatusAndGainLines)
 {
     const juce::uint32 white = 0xffffffff, green = cc::osdGreen.getARGB(), grey = 0xb2ffffff;
@@ -60,10 +60,11 @@ TEST_F (VhsTexts, TimecodeStatusAndGainLines)
         auto scope = makeScope();
         scope->shiftMs = c.shiftMs;
 
-        const auto texts = testsupport::TextRecorder::texts (*scope);
+        scope->createComponentSnapshot (scope->getLocalBounds());
+        const auto texts = scope->shownTexts();
         for (const auto& shown : c.shown)
         {
-            const bool found = std::any_of (texts.begin(), texts.end(), [&shown] (const testsupport::DrawnText& t)
+            const bool found = std::any_of (texts.begin(), texts.end(), [&shown] (const VhsScreen::ShownText& t)
                                             { return t.text == shown.first && t.colour.getARGB() == shown.second; });
             EXPECT_TRUE (found) << "\"" << shown.first << "\" not drawn in "
                                 << juce::Colour (shown.second).toDisplayString (true) << "; drawn:" << listed (texts);
