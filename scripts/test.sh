@@ -14,6 +14,6 @@ cmake --build "$build" -j "$jobs"
 # Hosted editors are embedded in X11 windows, and the on-screen editor cases need real windows and the
 # X pointer: those cases run on a virtual display.
 (cd "$build" && xvfb-run -a ctest --output-on-failure -R HostEditor)
-(cd "$build" && xvfb-run -a ctest --output-on-failure -L display)
+(cd "$build" && VEXLO_DRIVE_POINTER=1 xvfb-run -a ctest --output-on-failure -L display)
 
 bash scripts/sanitizers.sh

@@ -1,5 +1,6 @@
 // The editor in a real window, driven by the X server's own pointer: the paths that only a real
-// window and real mouse input take. Each case skips itself when no display is set.
+// window and real mouse input take. Each case skips itself without a display, or unless
+// VEXLO_DRIVE_POINTER=1 says the display's pointer is the test's to move.
 #include "unit/editor_TestSupport.h"
 #include "support/TextRecorder.h"
 #include "support/XSession.h"
@@ -15,6 +16,10 @@ protected:
     {
         if (! testsupport::hasDisplay())
             GTEST_SKIP() << "needs an X display; no DISPLAY is set";
+        // These cases move the display's one pointer: never a user's desktop by accident.
+        if (! testsupport::pointerMayBeDriven())
+            GTEST_SKIP() << "drives the X pointer: set VEXLO_DRIVE_POINTER=1 on a display of its own "
+                            "(scripts/test.sh runs them under xvfb-run)";
         ASSERT_TRUE (testsupport::ignoreXErrors()) << "cannot install an X error handler";
         ASSERT_TRUE (pointer.available()) << "cannot drive the X pointer (XTest)";
     }

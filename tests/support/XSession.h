@@ -14,6 +14,13 @@ inline bool hasDisplay()
     return display != nullptr && *display != '\0';
 }
 
+// Tests that move the X pointer run only where VEXLO_DRIVE_POINTER=1 says that is wanted.
+inline bool pointerMayBeDriven()
+{
+    const char* allowed = std::getenv ("VEXLO_DRIVE_POINTER");
+    return allowed != nullptr && allowed[0] == '1';
+}
+
 // Without a window manager some window properties name atoms that do not exist (BadAtom). The
 // framework installs its forgiving X error handler only in applications, so a test program would
 // otherwise be ended by Xlib's default handler. True when the handler is in place.
