@@ -135,6 +135,10 @@ void VexloSidechainProcessor::setStateInformation (const void* data, int sizeInB
         return;
     if (hasLaterProcessingInstruction (static_cast<const char*> (data) + 8, (size_t) sizeInBytes - 8))
         return;
+    // Our writer writes UTF-8; the framework's XML reader steps over a broken multi-byte sequence
+    // past the end of its text, so such text is refused before parsing.
+    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, (int) textLength))
+        return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

@@ -118,3 +118,33 @@ TEST (FuzzRegressionState, NamesThatAreNotPlainXmlNamesDoNotSurviveTheRestore)
     EXPECT_FLOAT_EQ (again.raw[vs::param::depth0]->load(), 75.0f);
     EXPECT_EQ ((int) again.apvts.state.getChildWithName ("UI").getProperty ("skin"), 1);
 }
+
+// A byte that starts a multi-byte UTF-8 sequence with too few bytes after it, at the end of the
+// text, made the framework's XML reader step past the end of its buffer (AddressSanitizer:
+// heap-buffer-overflow in XmlDocument::readChildElements). Text that is not valid UTF-8 is refused
+// and the processor keeps what it had.
+TEST (FuzzRegressionState, TextThatIsNotUtf8IsRefused)
+{
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN><PARAM id=\"depth0\" value=\"75.0\"/>"
+        "</VEXLO_SIDECHAIN>text\xea",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN><PARAM id=\"depth0\" value=\"75.0\"/>"
+        "</VEX\xeaO_SIDECHAIN>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN><PARAM id=\"depth0\" value=\"75.0\"/>"
+        "\xf0\x9f",
+    };
+    for (const auto& xml : cases)
+    {
+        const auto block = blockFromText (xml);
+        VexloSidechainProcessor proc;
+        proc.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (proc.raw[vs::param::depth0]->load(), 100.0f);
+    }
+
+    // Valid UTF-8 beyond ASCII still restores.
+    const auto block = blockFromText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VEXLO_SIDECHAIN>"
+                                      "<PARAM id=\"depth0\" value=\"75.0\"/><UI note=\"caf\xc3\xa9\"/></VEXLO_SIDECHAIN>");
+    VexloSidechainProcessor proc;
+    proc.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (proc.raw[vs::param::depth0]->load(), 75.0f);
+}
