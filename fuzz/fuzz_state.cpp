@@ -14,11 +14,15 @@ juce::String comparable (const juce::MemoryBlock& block)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     VEXLO_FUZZ_CHECK (xml != nullptr);
-    if (auto* ui = xml->getChildByName ("UI"))
+    // The framework's tag lookup ignores case; the state tree does not, so "Ui" is not the counter's.
+    for (auto* ui : xml->getChildIterator())
     {
+        if (ui->getTagName() != "UI")
+            continue;
         ui->removeAttribute ("curvesVersion");
         if (ui->getNumAttributes() == 0 && ui->getNumChildElements() == 0)
             xml->removeChildElement (ui, true);
+        break;
     }
     return xml->toString (juce::XmlElement::TextFormat().singleLine());
 }
