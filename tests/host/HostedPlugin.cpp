@@ -2,6 +2,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace juce
+{
+// The framework's Linux event loop, one round of it; its plug-in wrappers declare it the same way.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace vhost
 {
 const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
@@ -53,6 +59,25 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+namespace
+{
+// Runs whatever the message loop has pending right now (posted messages, X events already arrived)
+// and returns as soon as nothing is left, without waiting for anything new.
+void dispatchPendingMessages()
+{
+    // The bound only guards against a loop that never runs dry; a few rounds empty it.
+    for (int round = 0; round < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
+    {
+    }
+}
+} // namespace
+
+void deleteEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    dispatchPendingMessages();
+    editor.reset();
 }
 
 juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const juce::String& name)

@@ -30,6 +30,13 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
 // and component restarts) arrive. Must be called on the message thread.
 void pumpMessages (int milliseconds);
 
+// Deletes a hosted editor as a host must with the framework's X11 embedding: the embedding
+// component of both hosting wrappers answers a configure event of the embedded window with an
+// asynchronous call to itself that holds a plain pointer, so whatever is already queued has to run
+// while the editor still exists. Nothing new is waited for: the editor's own timers and asynchronous
+// calls still meet a close at any moment.
+void deleteEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor);
+
 // Parameters are found by their display name, which both formats carry unchanged.
 juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 void setNormalised (juce::AudioPluginInstance& plugin, const juce::String& name, float value);
