@@ -123,14 +123,21 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
     return values;
 }
 
-int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+int awaitLatency (juce::AudioPluginInstance& plugin, int expected)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (plugin.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (5);
+    return plugin.getLatencySamples();
+}
+
+int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int expected)
 {
     plugin.prepareToPlay (sampleRate, blockSize);
     SignalSource silence;
     silence.kind = SignalSource::Kind::silence;
     process (plugin, silence, nullptr, { blockSize }, blockSize);
-    pumpMessages (50);
-    return plugin.getLatencySamples();
+    return awaitLatency (plugin, expected);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> RollingPlayHead::getPosition() const
