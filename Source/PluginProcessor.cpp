@@ -33,6 +33,7 @@ VexloSidechainProcessor::VexloSidechainProcessor()
 
 VexloSidechainProcessor::~VexloSidechainProcessor()
 {
+    teardown.begin();
     stopTimer();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "Curve.h"
+#include "MessageThreadTeardown.h"
 #include "Parameters.h"
 #include "engine/Engine.h"
 #include "engine/HostPositionHold.h"
@@ -12,6 +13,9 @@
 class VexloSidechainProcessor : public juce::AudioProcessor,
                                 private juce::Timer
 {
+    // First member: destroyed after all the others.
+    MessageThreadTeardown teardown;
+
 public:
     VexloSidechainProcessor();
     ~VexloSidechainProcessor() override;

@@ -61,7 +61,7 @@ TEST_P (HostEditor, OpensAndClosesRepeatedlyWhileTheAudioThreadRuns)
             EXPECT_NEAR ((double) w / h, (double) designWidth / designHeight, 0.01) << w << " x " << h;
         }
 
-        editor.reset();
+        vhost::deleteEditor (editor);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         vhost::pumpMessages (10);
     }

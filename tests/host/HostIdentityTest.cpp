@@ -40,9 +40,9 @@ TEST_P (HostIdentity, ReportsTheDefaultLookaheadAsLatency)
     ASSERT_NE (plugin, nullptr);
 
     // 2.8 ms of lookahead: 134 samples at 48 kHz, 123 at 44.1 kHz.
-    EXPECT_EQ (vhost::latencyAfterPrepare (*plugin, 48000.0, 512), 134);
+    EXPECT_EQ (vhost::latencyAfterPrepare (*plugin, 48000.0, 512, 134), 134);
     plugin->releaseResources();
-    EXPECT_EQ (vhost::latencyAfterPrepare (*plugin, 44100.0, 256), 123);
+    EXPECT_EQ (vhost::latencyAfterPrepare (*plugin, 44100.0, 256, 123), 123);
 }
 
 namespace

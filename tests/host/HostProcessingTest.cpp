@@ -168,8 +168,8 @@ TEST_P (HostProcessing, ReleaseAndPrepareAgainAtChangingRates)
         silence.kind = vhost::SignalSource::Kind::silence;
         EXPECT_EQ (vhost::process (*plugin, silence, nullptr, { block }, 4 * block).nonZero, 0);
 
-        vhost::pumpMessages (20);
-        EXPECT_EQ (plugin->getLatencySamples(), (int) std::lround (0.0028 * rate));
+        const int latency = (int) std::lround (0.0028 * rate);
+        EXPECT_EQ (vhost::awaitLatency (*plugin, latency), latency);
 
         vhost::SignalSource loud;
         loud.kind = vhost::SignalSource::Kind::loud;

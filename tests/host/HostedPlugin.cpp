@@ -2,6 +2,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace juce
+{
+// The framework's Linux event loop, one round of it; its plug-in wrappers declare it the same way.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace vhost
 {
 const char* formatName (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
@@ -55,6 +61,25 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+namespace
+{
+// Runs whatever the message loop has pending right now (posted messages, X events already arrived)
+// and returns as soon as nothing is left, without waiting for anything new.
+void dispatchPendingMessages()
+{
+    // The bound only guards against a loop that never runs dry; a few rounds empty it.
+    for (int round = 0; round < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
+    {
+    }
+}
+} // namespace
+
+void deleteEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    dispatchPendingMessages();
+    editor.reset();
+}
+
 juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())
@@ -98,14 +123,21 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
     return values;
 }
 
-int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+int awaitLatency (juce::AudioPluginInstance& plugin, int expected)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (plugin.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (5);
+    return plugin.getLatencySamples();
+}
+
+int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int expected)
 {
     plugin.prepareToPlay (sampleRate, blockSize);
     SignalSource silence;
     silence.kind = SignalSource::Kind::silence;
     process (plugin, silence, nullptr, { blockSize }, blockSize);
-    pumpMessages (50);
-    return plugin.getLatencySamples();
+    return awaitLatency (plugin, expected);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> RollingPlayHead::getPosition() const

@@ -30,6 +30,13 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
 // and component restarts) arrive. Must be called on the message thread.
 void pumpMessages (int milliseconds);
 
+// Deletes a hosted editor as a host must with the framework's X11 embedding: the embedding
+// component of both hosting wrappers answers a configure event of the embedded window with an
+// asynchronous call to itself that holds a plain pointer, so whatever is already queued has to run
+// while the editor still exists. Nothing new is waited for: the editor's own timers and asynchronous
+// calls still meet a close at any moment.
+void deleteEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor);
+
 // Parameters are found by their display name, which both formats carry unchanged.
 juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& plugin, const juce::String& name);
 void setNormalised (juce::AudioPluginInstance& plugin, const juce::String& name, float value);
@@ -40,9 +47,13 @@ void setSwitch (juce::AudioPluginInstance& plugin, const juce::String& name, boo
 bool isOwnParameter (const juce::AudioProcessorParameter& p);
 std::vector<float> parameterValues (juce::AudioPluginInstance& plugin);
 
-// Latency the host sees after a prepare: the VST3 wrapper reports it asynchronously and the LV2
-// wrapper through its latency port after a run, so this pumps messages and runs one silent block.
-int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
+// Latency the host sees: the VST3 wrapper reports it asynchronously (through the plug-in's own
+// message thread, then this one's) and the LV2 wrapper through its latency port after a run. Pumps
+// messages until the host sees `expected`, for at most two seconds, as a loaded machine may take a
+// while to pass the report on; returns what the host sees then.
+int awaitLatency (juce::AudioPluginInstance& plugin, int expected);
+// Prepares, runs one silent block and waits for the latency as above.
+int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int expected);
 
 // A play head that is either stopped without position or rolling at a fixed tempo.
 struct RollingPlayHead : juce::AudioPlayHead
