@@ -114,7 +114,15 @@ void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, fl
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageAt (image, x, y);
+    // Only the part under the clip: the renderer otherwise works out its coverage over the
+    // whole image for every copy, however little of it the clip lets through.
+    const auto part = g.getClipBounds().translated (-x, -y).getIntersection (image.getBounds());
+    if (part.isEmpty())
+        return;
+    if (part == image.getBounds())
+        g.drawImageAt (image, x, y);
+    else
+        g.drawImageAt (image.getClippedImage (part), x + part.getX(), y + part.getY());
 }
 } // namespace
 
