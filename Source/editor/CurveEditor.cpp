@@ -356,7 +356,7 @@ void CurveEditor::notifyHost()
 //==============================================================================
 void CurveEditor::timerCallback()
 {
-    if (! isShowing())
+    if (! showing (*this))
         return;
     pollEngine();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "ShowingCheck.h"
 #include "Curve.h"
 
 class VexloSidechainProcessor;
@@ -55,6 +56,7 @@ private:
     float bendAtPress = 0.0f;
     juce::Point<float> pressPos;
     float lastPlayhead = 1.0f;
+    ShowingCheck showing;
     float lastMorph = -1.0f;
     double lastLengthMs = -1.0;
     juce::Image staticLayer;

@@ -175,8 +175,21 @@ void VexloSidechainEditor::drawBackgroundCache (juce::Graphics& g, float s, juce
     // At the cache's own scale one image pixel is one physical pixel: a plain copy, no resampling.
     const bool oneToOne = std::abs (scaleX * s - 1.0f) < 0.001f && std::abs (scaleY * s - 1.0f) < 0.001f;
     g.setImageResamplingQuality (oneToOne ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
-    g.drawImageTransformed (backgroundCache,
-                            juce::AffineTransform::scale (scaleX, scaleY).translated (-origin.x, -origin.y));
+    const auto placed = juce::AffineTransform::scale (scaleX, scaleY).translated (-origin.x, -origin.y);
+
+    // At exactly one pixel to one, only the part under the clip is handed over: the renderer
+    // otherwise works out its coverage over the whole design for a strip of a repaint.
+    if (scaleX * s == 1.0f && scaleY * s == 1.0f)
+    {
+        const auto part = ((g.getClipBounds().toFloat() + origin) * s).getSmallestIntegerContainer().expanded (1)
+                              .getIntersection (backgroundCache.getBounds());
+        if (part.isEmpty())
+            return;
+        g.drawImageTransformed (backgroundCache.getClippedImage (part),
+                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (placed));
+        return;
+    }
+    g.drawImageTransformed (backgroundCache, placed);
 }
 
 void VexloSidechainEditor::updateBackgroundCache (float s)

@@ -144,7 +144,7 @@ void VhsScreen::mouseMagnify (const juce::MouseEvent&, float)
 
 void VhsScreen::timerCallback()
 {
-    if (! isShowing())
+    if (! showing (*this))
         return;
     advanceFrame();
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "ShowingCheck.h"
 
 class VexloSidechainProcessor;
 
@@ -77,6 +78,7 @@ private:
     float glitch = -1.0f;
     float noise = 0.15f;
     std::int32_t lastTriggerCount = 0;
+    ShowingCheck showing;
     float activity = 0.0f;
     float displayGain = 1.0f;
     float zoom = 1.0f;

@@ -114,7 +114,15 @@ void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, fl
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageAt (image, x, y);
+    // Only the part under the clip: the renderer otherwise works out its coverage over the
+    // whole image for every copy, however little of it the clip lets through.
+    const auto part = g.getClipBounds().translated (-x, -y).getIntersection (image.getBounds());
+    if (part.isEmpty())
+        return;
+    if (part == image.getBounds())
+        g.drawImageAt (image, x, y);
+    else
+        g.drawImageAt (image.getClippedImage (part), x + part.getX(), y + part.getY());
 }
 } // namespace
 
@@ -131,14 +139,22 @@ void VhsScreen::paint (juce::Graphics& g)
 
     updateFrameLayer (scale, caldra);
     {
-        // The screen image covers the inside of the screen; the frame is copied only around it.
-        juce::Graphics::ScopedSaveState save (g);
+        // The screen image covers the inside of the screen; the frame is copied only around it,
+        // one band at a time, so that no copy spans the whole component.
+        juce::RectangleList<int> around (getLocalBounds());
         if (innerW > 26 && innerH > 26)
         {
-            g.excludeClipRegion ({ 20, 9, innerW - 24, innerH - 2 });
-            g.excludeClipRegion ({ 9, 20, innerW - 2, innerH - 24 });
+            around.subtract ({ 20, 9, innerW - 24, innerH - 2 });
+            around.subtract ({ 9, 20, innerW - 2, innerH - 24 });
         }
-        drawOneToOne (g, frameLayer, 0, 0, scale);
+        for (const auto& band : around)
+        {
+            if (! g.clipRegionIntersects (band))
+                continue;
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (band);
+            drawOneToOne (g, frameLayer, 0, 0, scale);
+        }
     }
 
     if (contentImage.isNull() || contentImage.getWidth() != pw || contentImage.getHeight() != ph)
