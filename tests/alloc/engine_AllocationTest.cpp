@@ -98,3 +98,35 @@ TEST (EngineAllocation, ProcessBlockNeverAllocates)
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (p.getLatencySamples(), 336);   // the reports to the host happened inside the loop
 }
+
+// As an LV2 the processor carries the host's position through the blocks that report none, and
+// counts beats from the frame when the host sends no beat position: none of it may allocate.
+TEST (EngineAllocation, Lv2PositionHoldNeverAllocates)
+{
+    vstest::ProcessorDriver d (48000.0, 256, true, 2, juce::AudioProcessor::wrapperType_LV2);
+    d.setRaw (vs::param::source, 2.0f);   // Tempo
+    juce::AudioBuffer<float> buffer (4, 256);
+    juce::MidiBuffer midi;
+    auto& p = *d.proc;
+    auto& info = d.playHead.info;
+
+    counting = true;
+    for (int k = 0; k < 3000; ++k)
+    {
+        const auto frame = (juce::int64) k * 256;
+        d.playHead.reportsPosition = k % 40 == 0;   // a position only now and then, as LV2 hosts send it
+        info = {};
+        info.setBpm (120.0);
+        info.setIsPlaying (k < 2500);               // and a stop near the end
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (frame);
+        info.setBarCount (frame / 96000);
+        if (k % 80 == 0)                            // every other report carries a beat position
+            info.setPpqPosition ((double) frame / 24000.0);
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    }
+    counting = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+}
