@@ -1,5 +1,5 @@
 // A small real-time host for measuring what the open editor costs (needs an X display, e.g. Xvfb):
-//   vexlo_editor_host [--editor] [--scale S] [--display-scale D] [--idle] [--seconds N]
+//   vexlo_editor_host [--editor | --floor] [--scale S] [--display-scale D] [--idle] [--seconds N]
 // The processor runs in-process on an audio thread paced in real time (256-sample blocks at 48 kHz:
 // a pad on the main input, a kick every 0.5 s on the sidechain, 120 BPM), unless --idle is given.
 // With --editor its editor is shown in a window of its own, at the window scale S (stored as
@@ -114,6 +114,42 @@ void runMessagesFor (double seconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+// The floor under the scope's cost: a window of the editor's size in which only an opaque
+// area of the scope's size is repainted every 33 ms with a ready-made image, copied one to one.
+struct FloorWindow : juce::Component, juce::Timer
+{
+    struct Screen : juce::Component
+    {
+        juce::Image image;
+        Screen() { setOpaque (true); }
+        void paint (juce::Graphics& g) override
+        {
+            const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+            const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+            if (image.getWidth() != w || image.getHeight() != h)
+            {
+                image = juce::Image (juce::Image::RGB, w, h, true);
+                juce::Graphics ig (image);
+                ig.setGradientFill (juce::ColourGradient (juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::black, 0.0f, (float) h, false));
+                ig.fillAll();
+            }
+            g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+            g.drawImageAt (image, 0, 0);
+        }
+    } screen;
+
+    explicit FloorWindow (float scale)
+    {
+        setOpaque (true);
+        addAndMakeVisible (screen);
+        setSize (juce::roundToInt (1240.0f * scale), juce::roundToInt (818.0f * scale));
+        screen.setBounds (juce::Rectangle<int> (62, 110, 1116, 170).transformedBy (juce::AffineTransform::scale (scale)));
+        startTimer (33);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::grey); }
+    void timerCallback() override { screen.repaint(); }
+};
+
 // Ends the blocking message wait at least every 50 ms.
 struct Tick : juce::Timer
 {
@@ -125,7 +161,7 @@ struct Tick : juce::Timer
 
 int main (int argc, char** argv)
 {
-    bool withEditor = false, idle = false;
+    bool withEditor = false, idle = false, floor = false;
     double scale = 1.0, displayScale = 1.0, seconds = 20.0;
     for (int i = 1; i < argc; ++i)
     {
@@ -133,12 +169,13 @@ int main (int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (a == "--editor") withEditor = true;
         else if (a == "--idle") idle = true;
+        else if (a == "--floor") floor = withEditor = true;
         else if (a == "--scale" && hasValue) scale = std::atof (argv[++i]);
         else if (a == "--display-scale" && hasValue) displayScale = std::atof (argv[++i]);
         else if (a == "--seconds" && hasValue) seconds = std::max (1.0, std::atof (argv[++i]));
         else
         {
-            std::fprintf (stderr, "usage: %s [--editor] [--scale S] [--display-scale D] [--idle] [--seconds N]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--editor | --floor] [--scale S] [--display-scale D] [--idle] [--seconds N]\n", argv[0]);
             return 2;
         }
     }
@@ -166,7 +203,14 @@ int main (int argc, char** argv)
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    if (withEditor)
+    std::unique_ptr<FloorWindow> floorWindow;
+    if (floor)
+    {
+        floorWindow = std::make_unique<FloorWindow> ((float) scale);
+        floorWindow->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+        floorWindow->setVisible (true);
+    }
+    else if (withEditor)
     {
         editor.reset (rig.proc->createEditorIfNeeded());
         editor->setTopLeftPosition (0, 0);
@@ -202,7 +246,7 @@ int main (int argc, char** argv)
     }
 
     std::printf ("editor %-4s scale %.2f display %.1f %-9s cpu %6.2f %%  block mean %7.2f us  p99 %7.2f us  (%zu blocks)\n",
-                 withEditor ? "open" : "none", scale, displayScale, idle ? "idle" : "animating",
+                 floor ? "floor" : withEditor ? "open" : "none", scale, displayScale, idle ? "idle" : "animating",
                  100.0 * (cpu1 - cpu0) / wall, mean, p99, times.size());
 
     if (editor != nullptr)

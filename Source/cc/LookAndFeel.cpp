@@ -2,6 +2,7 @@
 #include "cc/Fonts.h"
 #include "cc/Lamps.h"
 #include "cc/Palette.h"
+#include "cc/WindowRenderer.h"
 
 #include <cmath>
 
@@ -447,6 +448,13 @@ void RuvadOzidLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, b
         g.setColour (neon.withAlpha (a));
         g.drawLine (line, 1.4f);
     }
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> RuvadOzidLookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn,
+                                                                                          juce::Point<int> origin,
+                                                                                          const juce::RectangleList<int>& initialClip)
+{
+    return std::make_unique<WindowRenderer> (imageToRenderOn, origin, initialClip);
 }
 
 //==============================================================================

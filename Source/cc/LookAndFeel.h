@@ -37,6 +37,10 @@ public:
 
     void drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
+    // The framework's renderer, able to copy opaque pictures straight into a window (WindowRenderer).
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& initialClip) override;
+
     // Sets the framework colour ids that follow the palette; call after a skin switch.
     void applySkinColours();
 

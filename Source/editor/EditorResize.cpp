@@ -61,6 +61,7 @@ void VexloSidechainEditor::commitResize()
     content.setTransform (juce::AffineTransform::scale (k));
     content.setVisible (true);
     scope.startTimer (33);
+    alignFrameTimers();
     uiState().setProperty ("uiScale", (double) k, nullptr);
     repaint();
     gestureShot = {};

@@ -73,6 +73,15 @@ VexloSidechainEditor::VexloSidechainEditor (VexloSidechainProcessor& p)
     if (! gestureActive)
         shotSettle.startTimer (600);
     startTimer (100);
+    alignFrameTimers();
+}
+
+void VexloSidechainEditor::alignFrameTimers()
+{
+    for (juce::Timer* t : { static_cast<juce::Timer*> (&scope), static_cast<juce::Timer*> (&tube),
+                            static_cast<juce::Timer*> (&curveEditor) })
+        if (t->isTimerRunning())
+            t->startTimer (t->getTimerInterval());
 }
 
 VexloSidechainEditor::~VexloSidechainEditor()

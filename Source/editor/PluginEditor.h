@@ -82,6 +82,9 @@ public:
     // Live resizing.
     void captureGestureShot();
     void commitResize();
+    // The scope, the tube and the curve editor each animate every 33 ms: started together they wake
+    // the message thread and repaint the window once per frame, not three times.
+    void alignFrameTimers();
     void settleCommit();
 
     // View state.

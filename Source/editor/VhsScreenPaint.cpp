@@ -1,8 +1,10 @@
 #include "VhsScreen.h"
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
+#include "../cc/WindowRenderer.h"
 
 // The pixel loops of the screen are written for the compiler's vectoriser, which this build's
 // optimisation level leaves off.
@@ -124,6 +126,21 @@ void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, fl
     else
         g.drawImageAt (image.getClippedImage (part), x + part.getX(), y + part.getY());
 }
+
+// As drawOneToOne, but only where `solid` (in component units) covers whole pixels, and only when
+// the context can write the window's pixels directly; returns the pixels written.
+juce::RectangleList<int> copyOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale,
+                                       const juce::RectangleList<float>& solid)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    juce::RectangleList<float> physical;
+    for (const auto& r : solid)
+        physical.add (r * scale);
+    return cc::copyImageStraight (g, image, x, y, physical);
+}
 } // namespace
 
 void VhsScreen::paint (juce::Graphics& g)
@@ -182,16 +199,26 @@ void VhsScreen::paint (juce::Graphics& g)
     }
 
     const juce::Rectangle<float> screen (8.0f, 8.0f, static_cast<float> (innerW), static_cast<float> (innerH));
-    g.saveState();
+    constexpr float corner = 12.0f;
     juce::Path clip;
-    clip.addRoundedRectangle (screen, 12.0f);
+    clip.addRoundedRectangle (screen, corner);
+    g.saveState();
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        // Inside its rounded corners the screen is a plain copy: written straight into the window
+        // where the renderer allows it, and then left alone by the clipped draw.
+        juce::RectangleList<float> solid;
+        solid.add (screen.reduced (corner, 0.0f));
+        solid.add (screen.reduced (0.0f, corner));
+        cc::excludeTargetPixels (g, copyOneToOne (g, screenImage, origin.x, origin.y, scale, solid));
+        g.reduceClipRegion (clip);
+        drawOneToOne (g, screenImage, origin.x, origin.y, scale);
+    }
     g.reduceClipRegion (clip);
-    drawOneToOne (g, screenImage, origin.x, origin.y, scale);
-
     if (! caldra)
     {
         g.setColour (juce::Colour (0x59cfe8ff));
-        g.drawRoundedRectangle (screen, 12.0f, 1.0f);
+        g.drawRoundedRectangle (screen, corner, 1.0f);
     }
     g.restoreState();
 }
@@ -564,6 +591,12 @@ void VhsScreen::widenPicture (float deviceWidth)
         }
         for (int x = 0; x < pw; ++x)
         {
+            // Eight pixels at a time while nothing changed: most of a row is the same as last time.
+            if ((x & 7) == 0 && x + 8 <= pw && std::memcmp (seen + x, row + x * 4, 32) == 0)
+            {
+                x += 7;
+                continue;
+            }
             std::uint32_t now;
             std::memcpy (&now, row + x * 4, 4);
             if (now == seen[x])
@@ -644,7 +677,8 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
     leftEnd.assign ((size_t) ih, 0);
     rightStart.assign ((size_t) ih, iw);
 
-    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
+    // Where each strip goes, first, in the generator's order.
+    stripOrigins.resize ((size_t) (ph + 1) / 2);
     for (int r = 0; r < ph; r += 2)
     {
         float o = 0.0f;
@@ -656,11 +690,22 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
             else if (randomFloat() < 0.002f)
                 o += 20.0f * randomFloat() - 10.0f;
         }
-        const int x0 = juce::roundToInt (o + 8.0f);
-        const int y0 = juce::roundToInt ((float) r * sy + 8.0f);
+        stripOrigins[(size_t) r / 2] = { juce::roundToInt (o + 8.0f), juce::roundToInt ((float) r * sy + 8.0f) };
+    }
+    // Device columns and first row of a strip.
+    const auto placeOf = [&] (int r)
+    {
+        const auto at = stripOrigins[(size_t) r / 2];
+        const int dx = juce::roundToInt ((float) at.x * scale) - origin.x;
+        return std::make_tuple (std::max (0, dx), std::min (iw, dx + iw), juce::roundToInt ((float) at.y * scale) - origin.y);
+    };
+
+    const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
+    for (int r = 0; r < ph; r += 2)
+    {
+        const int x0 = stripOrigins[(size_t) r / 2].x;
+        const int y0 = stripOrigins[(size_t) r / 2].y;
         const int rows = r + 1 < ph ? 2 : 1;
-        stripOrigins.resize ((size_t) r / 2 + 1);
-        stripOrigins[(size_t) r / 2] = { x0, y0 };
 
         // The strip's rows r and r + 1 stretched over stripH units, placed on whole device pixels.
         const int dx = juce::roundToInt ((float) x0 * scale) - origin.x;
@@ -670,6 +715,14 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
         const int from = std::max (0, dx), to = std::min (iw, dx + iw);
         if (from >= to)
             continue;
+        // Rows that the next strip, drawn over this one, covers across all of this one's columns.
+        int overwrittenFrom = ih;
+        if (r + 2 < ph)
+        {
+            const auto [nextFrom, nextTo, nextTop] = placeOf (r + 2);
+            if (nextFrom <= from && nextTo >= to && nextFrom < nextTo)
+                overwrittenFrom = nextTop;
+        }
         for (int k = 0; k < bandH; ++k)
         {
             const int y = top - origin.y + k;
@@ -679,6 +732,8 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
                 leftEnd[(size_t) y] = std::max (leftEnd[(size_t) y], to);
             else
                 rightStart[(size_t) y] = std::min (rightStart[(size_t) y], from);
+            if (y >= overwrittenFrom)
+                continue;
 
             const int fixed = juce::jlimit (0, (rows - 1) * 256, (int) std::floor (((float) k + 0.5f) * rowStep * 256.0f - 128.0f));
             const int yA = r + (fixed >> 8), yB = std::min (yA + 1, r + rows - 1);
@@ -725,8 +780,18 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
         const std::uint8_t* in = base.getPixelPointer (from, y);
         std::uint8_t* out = dst.getPixelPointer (from, y);
         const auto* overlay = overlayOf (y);
-        for (int j = 0; j < (to - from) * 3; ++j)
-            out[j] = overlay != nullptr ? overlay->apply (in[j], from + j / 3 == iw - 1) : in[j];
+        const int m = (to - from) * 3;
+        if (overlay == nullptr)
+        {
+            std::memcpy (out, in, (size_t) m);
+            continue;
+        }
+        // Only the row's last pixel may take the overlay's last-pixel value.
+        const int plain = to == iw ? m - 3 : m;
+        for (int j = 0; j < plain; ++j)
+            out[j] = overlay->apply (in[j], false);
+        for (int j = plain; j < m; ++j)
+            out[j] = overlay->apply (in[j], true);
     }
 }
 
@@ -760,8 +825,11 @@ void VhsScreen::drawOverlays (juce::Graphics& sg, int innerW, int innerH, float 
             if (! overlay.any())
                 continue;
             std::uint8_t* px = dst.getLinePointer (y);
-            for (int j = 0; j < iw * 3; ++j)
-                px[j] = overlay.apply (px[j], j / 3 == iw - 1);
+            const int lastPixel = (iw - 1) * 3;
+            for (int j = 0; j < lastPixel; ++j)
+                px[j] = overlay.apply (px[j], false);
+            for (int j = lastPixel; j < iw * 3; ++j)
+                px[j] = overlay.apply (px[j], true);
         }
     }
 

@@ -1,0 +1,151 @@
+#include "cc/WindowRenderer.h"
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#if JUCE_INTEL
+ #include <immintrin.h>
+#endif
+
+namespace cc
+{
+namespace
+{
+using RectangleRegion = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
+
+// The renderer's own test for drawing an image as a plain copy.
+bool onlyTranslation (const juce::AffineTransform& t) noexcept
+{
+    constexpr float tolerance = 0.002f;
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
+        && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+
+// Blue, green and red bytes into opaque pixels, as the renderer's copy of an RGB image sets them.
+void rgbToArgbPlain (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
+{
+    for (int i = 0; i < n; ++i, src += 3, dst += 4)
+    {
+        const std::uint32_t v = src[0] | (std::uint32_t) src[1] << 8 | (std::uint32_t) src[2] << 16 | 0xff000000u;
+        std::memcpy (dst, &v, 4);
+    }
+}
+
+#if JUCE_INTEL && ! JUCE_BIG_ENDIAN && (defined(__GNUC__) || defined(__clang__))
+// Four pixels per byte shuffle, where the processor has one (nearly every x86-64 in use).
+__attribute__ ((target ("ssse3"))) void rgbToArgbShuffled (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
+{
+    const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32 ((int) 0xff000000u);
+    int i = 0;
+    // Each load takes 16 bytes for 12: two more pixels must follow inside the row.
+    for (; i + 6 <= n; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 4 * i), _mm_or_si128 (_mm_shuffle_epi8 (v, spread), opaque));
+    }
+    rgbToArgbPlain (src + 3 * i, dst + 4 * i, n - i);
+}
+
+void rgbToArgb (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
+{
+    static const bool shuffles = __builtin_cpu_supports ("ssse3");
+    if (shuffles)
+        rgbToArgbShuffled (src, dst, n);
+    else
+        rgbToArgbPlain (src, dst, n);
+}
+#else
+void rgbToArgb (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
+{
+    rgbToArgbPlain (src, dst, n);
+}
+#endif
+} // namespace
+
+juce::RectangleList<int> WindowRenderer::copyImageAt (const juce::Image& image, int x, int y, const juce::RectangleList<float>& solid)
+{
+    auto& state = *stack;
+    if (state.clip == nullptr)
+        return {};
+
+    auto* region = dynamic_cast<RectangleRegion*> (state.clip.get());
+    const auto& target = state.image;
+    const auto from = image.getFormat(), to = target.getFormat();
+    // The byte order of the RGB to ARGB copy is the little-endian one.
+    const bool formatsCopy = (from == juce::Image::RGB && (to == juce::Image::ARGB || to == juce::Image::RGB))
+                          || (from == juce::Image::ARGB && to == juce::Image::ARGB);
+   #if JUCE_BIG_ENDIAN
+    if (from != to)
+        return {};
+   #endif
+    if (region == nullptr || ! formatsCopy || ! image.isValid() || state.fillType.colour.getAlpha() != 0xff)
+        return {};
+
+    // Where drawImageAt puts the image: rounded to whole pixels as the renderer rounds it.
+    const auto t = state.transform.getTransformWith (juce::AffineTransform::translation ((float) x, (float) y));
+    if (! onlyTranslation (t))
+        return {};
+    int tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return {};
+    tx = (tx + 128) >> 8;
+    ty = (ty + 128) >> 8;
+
+    // Target pixels that `solid` covers entirely, one pixel further in against rounding.
+    juce::RectangleList<int> parts;
+    for (const auto& r : solid)
+    {
+        const auto onTarget = state.transform.isOnlyTranslated ? r + state.transform.offset.toFloat()
+                                                               : r.transformedBy (state.transform.complexTransform);
+        const auto left = (int) std::ceil (onTarget.getX()), top = (int) std::ceil (onTarget.getY());
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom (left, top, (int) std::floor (onTarget.getRight()),
+                                                                      (int) std::floor (onTarget.getBottom()))
+                                .reduced (1);
+        if (! inside.isEmpty())
+            parts.add (inside);
+    }
+    parts.clipTo (juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (target.getBounds()));
+    parts.clipTo (region->clip);
+
+    {
+        const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dst (target, juce::Image::BitmapData::readWrite);
+        for (const auto& r : parts)
+            for (int row = r.getY(); row < r.getBottom(); ++row)
+            {
+                const auto* in = src.getPixelPointer (r.getX() - tx, row - ty);
+                auto* out = dst.getPixelPointer (r.getX(), row);
+                if (from == to)
+                    std::memcpy (out, in, (size_t) (r.getWidth() * src.pixelStride));
+                else
+                    rgbToArgb (in, out, r.getWidth());
+            }
+    }
+
+    return parts;
+}
+
+void WindowRenderer::excludeTargetPixels (const juce::RectangleList<int>& pixels)
+{
+    auto& state = *stack;
+    if (state.clip == nullptr || pixels.isEmpty())
+        return;
+    state.cloneClipIfMultiplyReferenced();
+    for (const auto& r : pixels)
+        if (state.clip != nullptr)
+            state.clip = state.clip->excludeClipRectangle (r);
+}
+
+juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image& image, int x, int y,
+                                            const juce::RectangleList<float>& solid)
+{
+    auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext());
+    return renderer != nullptr ? renderer->copyImageAt (image, x, y, solid) : juce::RectangleList<int>();
+}
+
+void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels)
+{
+    if (auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext()))
+        renderer->excludeTargetPixels (pixels);
+}
+} // namespace cc

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cc
+{
+// The framework's software renderer, as the kit's look-and-feel creates it for a window's repaint,
+// with one addition: an opaque image can be copied straight into the pixels it renders to. The
+// framework's own image drawing goes pixel by pixel through its generic fill code, which for a
+// large picture redrawn every frame costs more than drawing the picture did.
+class WindowRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    // Copies `image` (RGB, or ARGB with every pixel opaque), placed as drawImageAt (image, x, y) would
+    // place it in the current units, into every target pixel that both the clip and `solid` (in the
+    // current units) cover entirely: the pixels that draw would write there. Returns the target
+    // pixels written; none when that draw would not be a plain copy (a scaled or rotated placement,
+    // a clip that is not made of rectangles, an opacity below one, formats it does not copy).
+    juce::RectangleList<int> copyImageAt (const juce::Image& image, int x, int y, const juce::RectangleList<float>& solid);
+
+    // Takes target pixels (as copyImageAt returns them) out of the clip.
+    void excludeTargetPixels (const juce::RectangleList<int>& pixels);
+};
+
+// copyImageAt on the context behind `g` when it is a WindowRenderer; nothing written otherwise.
+juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image& image, int x, int y,
+                                            const juce::RectangleList<float>& solid);
+// excludeTargetPixels on the context behind `g` when it is a WindowRenderer.
+void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels);
+} // namespace cc

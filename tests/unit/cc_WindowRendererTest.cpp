@@ -1,0 +1,189 @@
+// The window renderer's straight copy must write exactly what the framework's image drawing
+// writes, leave what it did not write to that drawing, and refuse whatever it cannot copy exactly.
+#include <functional>
+#include <gtest/gtest.h>
+#include "cc/WindowRenderer.h"
+#include "vhs_TestSupport.h"
+
+namespace
+{
+// A picture with a different value in every channel of every pixel.
+juce::Image testPicture (juce::Image::PixelFormat format, int w, int h)
+{
+    juce::Image image (format, w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7 + y), (juce::uint8) (y * 5 + 3 * x), (juce::uint8) (x ^ (y * 3)), (juce::uint8) 255));
+    return image;
+}
+
+// Window-like target: the framework's windows render into cleared ARGB images.
+juce::Image blankTarget (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true);
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+const juce::RectangleList<int> windowClip = []
+{
+    juce::RectangleList<int> clip ({ 0, 0, 50, 40 });
+    clip.add ({ 60, 10, 30, 50 });
+    return clip;
+}();
+} // namespace
+
+// A copy into rectangles of the clip, followed by the clipped draw over what is left, gives what
+// the draw alone gives, at whole and fractional placements and scales.
+TEST (WindowRenderer, CopyThenDrawEqualsTheDrawAlone)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        juce::AffineTransform transform;
+        juce::Rectangle<float> solid;
+        bool copies;
+    };
+    const Case cases[] = {
+        { "whole placement", juce::Image::RGB, juce::AffineTransform::translation (3.0f, 4.0f), { 10, 10, 60, 40 }, true },
+        { "placement between pixels, rounded as the framework rounds it", juce::Image::RGB,
+          juce::AffineTransform::translation (2.4f, 3.6f), { 5.5f, 6.2f, 70.0f, 45.3f }, true },
+        { "opaque ARGB", juce::Image::ARGB, juce::AffineTransform::translation (1.0f, 1.0f), { 0, 0, 90, 60 }, true },
+        { "scaled by two and back, as the scope draws", juce::Image::RGB,
+          juce::AffineTransform::scale (2.0f).scaled (0.5f), { 8, 8, 50, 30 }, true },
+        { "scaled: the framework resamples, nothing is copied", juce::Image::RGB, juce::AffineTransform::scale (1.5f),
+          { 0, 0, 90, 60 }, false },
+        { "rotated: nothing is copied", juce::Image::RGB, juce::AffineTransform::rotation (0.3f), { 0, 0, 90, 60 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto picture = testPicture (c.format, 80, 56);
+        const auto draw = [&] (juce::Graphics& g)
+        {
+            g.addTransform (c.transform);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageAt (picture, 0, 0);
+        };
+
+        auto reference = blankTarget (100, 70);
+        {
+            juce::LowLevelGraphicsSoftwareRenderer renderer (reference, {}, windowClip);
+            juce::Graphics g (renderer);
+            draw (g);
+        }
+
+        auto target = blankTarget (100, 70);
+        juce::RectangleList<int> copied;
+        {
+            cc::WindowRenderer renderer (target, {}, windowClip);
+            juce::Graphics g (renderer);
+            {
+                juce::Graphics::ScopedSaveState save (g);
+                g.addTransform (c.transform);
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                copied = cc::copyImageStraight (g, picture, 0, 0, juce::RectangleList<float> (c.solid));
+            }
+            cc::excludeTargetPixels (g, copied);
+            draw (g);
+        }
+        EXPECT_EQ (! copied.isEmpty(), c.copies);
+        EXPECT_EQ (differingPixels (target, reference), 0);
+        if (! c.copies)
+            continue;
+
+        // The copied pixels lie in the clip, and a draw after the exclusion leaves them alone.
+        for (const auto& r : copied)
+            EXPECT_TRUE (windowClip.containsRectangle (r)) << r.toString();
+        auto kept = blankTarget (100, 70);
+        {
+            cc::WindowRenderer renderer (kept, {}, windowClip);
+            juce::Graphics g (renderer);
+            cc::excludeTargetPixels (g, copied);
+            g.fillAll (juce::Colours::red);
+        }
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ (kept.getPixelAt (x, y) == juce::Colours::red, windowClip.containsPoint ({ x, y }) && ! copied.containsPoint ({ x, y }))
+                    << x << ", " << y;
+    }
+}
+
+// Where the copy cannot be exact it writes nothing and leaves the clip alone.
+TEST (WindowRenderer, RefusesWhatItCannotCopyExactly)
+{
+    const auto rgb = testPicture (juce::Image::RGB, 40, 30);
+    const struct
+    {
+        const char* name;
+        std::function<void (juce::Graphics&)> prepare;
+        juce::Image picture;
+    } cases[] = {
+        { "half opacity", [] (juce::Graphics& g) { g.setOpacity (0.5f); }, rgb },
+        { "a clip that is a path", [] (juce::Graphics& g)
+          { juce::Path p; p.addEllipse (0, 0, 60, 50); g.reduceClipRegion (p); }, rgb },
+        { "a single-channel picture", [] (juce::Graphics&) {}, juce::Image (juce::Image::SingleChannel, 40, 30, true) },
+        { "medium quality between pixels", [] (juce::Graphics& g)
+          { g.addTransform (juce::AffineTransform::translation (0.4f, 0.0f)); g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality); }, rgb },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto target = blankTarget (64, 48);
+        cc::WindowRenderer renderer (target, {}, juce::RectangleList<int> ({ 0, 0, 64, 48 }));
+        juce::Graphics g (renderer);
+        c.prepare (g);
+        EXPECT_TRUE (cc::copyImageStraight (g, c.picture, 2, 2, juce::RectangleList<float> ({ 0, 0, 64, 48 })).isEmpty());
+        EXPECT_EQ (differingPixels (target, blankTarget (64, 48)), 0);
+    }
+
+    // And a plain context is never written to.
+    auto image = blankTarget (64, 48);
+    juce::Graphics plain (image);
+    EXPECT_TRUE (cc::copyImageStraight (plain, rgb, 0, 0, juce::RectangleList<float> ({ 0, 0, 64, 48 })).isEmpty());
+}
+
+// The scope painted as a window paints it (through the kit's look-and-feel renderer) equals the
+// scope painted into an image, where the screen goes through the framework's drawing alone.
+struct WindowRendererScope : vhstest::ScopeTest
+{
+};
+
+TEST_F (WindowRendererScope, ScreenPaintedInAWindowEqualsTheImagePaint)
+{
+    setTransport (true, 120.0, 4.0, 4, 6.5, 4.0);
+    display().gainReductionDb = -6.0f;
+    for (const float scale : { 1.0f, 1.4f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (1132.0f * scale) + 2, h = juce::roundToInt (186.0f * scale) + 2;
+        // Placed where the editor puts the scope: between physical pixels at 1.4.
+        const auto transform = juce::AffineTransform::scale (scale).translated (54.0f * scale - std::floor (54.0f * scale),
+                                                                                 102.0f * scale - std::floor (102.0f * scale));
+        const auto paint = [&] (bool window)
+        {
+            auto s = makeScope();
+            s->advanceFrame();
+            auto target = blankTarget (w, h);
+            const juce::RectangleList<int> clip ({ 0, 0, w, h });
+            std::unique_ptr<juce::LowLevelGraphicsContext> context;
+            if (window)
+                context = cc::RuvadOzidLookAndFeel().createGraphicsContext (target, {}, clip);
+            else
+                context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (target, juce::Point<int>(), clip);
+            juce::Graphics g (*context);
+            g.addTransform (transform);
+            s->paintEntireComponent (g, true);
+            return target;
+        };
+        EXPECT_EQ (differingPixels (paint (true), paint (false)), 0);
+    }
+}
