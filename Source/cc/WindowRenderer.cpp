@@ -62,7 +62,7 @@ void rgbToArgb (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
 #endif
 } // namespace
 
-juce::RectangleList<int> WindowRenderer::copyImageAt (const juce::Image& image, int x, int y, const juce::RectangleList<float>& solid)
+juce::RectangleList<int> WindowRenderer::copyImageAt (const juce::Image& image, int x, int y, const std::vector<juce::Rectangle<float>>& solid)
 {
     auto& state = *stack;
     if (state.clip == nullptr)
@@ -94,16 +94,7 @@ juce::RectangleList<int> WindowRenderer::copyImageAt (const juce::Image& image, 
     // Target pixels that `solid` covers entirely, one pixel further in against rounding.
     juce::RectangleList<int> parts;
     for (const auto& r : solid)
-    {
-        const auto onTarget = state.transform.isOnlyTranslated ? r + state.transform.offset.toFloat()
-                                                               : r.transformedBy (state.transform.complexTransform);
-        const auto left = (int) std::ceil (onTarget.getX()), top = (int) std::ceil (onTarget.getY());
-        const auto inside = juce::Rectangle<int>::leftTopRightBottom (left, top, (int) std::floor (onTarget.getRight()),
-                                                                      (int) std::floor (onTarget.getBottom()))
-                                .reduced (1);
-        if (! inside.isEmpty())
-            parts.add (inside);
-    }
+        parts.add (targetPixelsWithin (r));
     parts.clipTo (juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (target.getBounds()));
     parts.clipTo (region->clip);
 
@@ -136,8 +127,18 @@ void WindowRenderer::excludeTargetPixels (const juce::RectangleList<int>& pixels
             state.clip = state.clip->excludeClipRectangle (r);
 }
 
+juce::Rectangle<int> WindowRenderer::targetPixelsWithin (juce::Rectangle<float> area) const
+{
+    const auto& state = *stack;
+    const auto r = state.transform.isOnlyTranslated ? area + state.transform.offset.toFloat()
+                                                    : area.transformedBy (state.transform.complexTransform);
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
+                                                                  (int) std::floor (r.getRight()), (int) std::floor (r.getBottom()));
+    return inside.getWidth() > 2 && inside.getHeight() > 2 ? inside.reduced (1) : juce::Rectangle<int>();
+}
+
 juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image& image, int x, int y,
-                                            const juce::RectangleList<float>& solid)
+                                            const std::vector<juce::Rectangle<float>>& solid)
 {
     auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext());
     return renderer != nullptr ? renderer->copyImageAt (image, x, y, solid) : juce::RectangleList<int>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace cc
@@ -14,19 +15,25 @@ public:
     using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
 
     // Copies `image` (RGB, or ARGB with every pixel opaque), placed as drawImageAt (image, x, y) would
-    // place it in the current units, into every target pixel that both the clip and `solid` (in the
-    // current units) cover entirely: the pixels that draw would write there. Returns the target
+    // place it in the current units, into every target pixel that both the clip and one of the `solid`
+    // rectangles (in the current units) cover entirely: the pixels that draw would write there. Returns the target
     // pixels written; none when that draw would not be a plain copy (a scaled or rotated placement,
     // a clip that is not made of rectangles, an opacity below one, formats it does not copy).
-    juce::RectangleList<int> copyImageAt (const juce::Image& image, int x, int y, const juce::RectangleList<float>& solid);
+    juce::RectangleList<int> copyImageAt (const juce::Image& image, int x, int y, const std::vector<juce::Rectangle<float>>& solid);
 
     // Takes target pixels (as copyImageAt returns them) out of the clip.
     void excludeTargetPixels (const juce::RectangleList<int>& pixels);
+
+private:
+    // The target pixels that `area` (in the current units) covers entirely, less one pixel all
+    // round against rounding.
+    juce::Rectangle<int> targetPixelsWithin (juce::Rectangle<float> area) const;
 };
 
 // copyImageAt on the context behind `g` when it is a WindowRenderer; nothing written otherwise.
 juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image& image, int x, int y,
-                                            const juce::RectangleList<float>& solid);
+                                            const std::vector<juce::Rectangle<float>>& solid);
 // excludeTargetPixels on the context behind `g` when it is a WindowRenderer.
 void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels);
+
 } // namespace cc

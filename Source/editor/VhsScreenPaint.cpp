@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <vector>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
 #include "../cc/WindowRenderer.h"
@@ -130,15 +131,15 @@ void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, fl
 // As drawOneToOne, but only where `solid` (in component units) covers whole pixels, and only when
 // the context can write the window's pixels directly; returns the pixels written.
 juce::RectangleList<int> copyOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale,
-                                       const juce::RectangleList<float>& solid)
+                                       const std::vector<juce::Rectangle<float>>& solid)
 {
     juce::Graphics::ScopedSaveState save (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    juce::RectangleList<float> physical;
+    std::vector<juce::Rectangle<float>> physical;
     for (const auto& r : solid)
-        physical.add (r * scale);
+        physical.push_back (r * scale);
     return cc::copyImageStraight (g, image, x, y, physical);
 }
 } // namespace
@@ -207,10 +208,9 @@ void VhsScreen::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState save (g);
         // Inside its rounded corners the screen is a plain copy: written straight into the window
         // where the renderer allows it, and then left alone by the clipped draw.
-        juce::RectangleList<float> solid;
-        solid.add (screen.reduced (corner, 0.0f));
-        solid.add (screen.reduced (0.0f, corner));
-        cc::excludeTargetPixels (g, copyOneToOne (g, screenImage, origin.x, origin.y, scale, solid));
+        const std::vector<juce::Rectangle<float>> solid { screen.reduced (corner, 0.0f), screen.reduced (0.0f, corner) };
+        const auto copied = copyOneToOne (g, screenImage, origin.x, origin.y, scale, solid);
+        cc::excludeTargetPixels (g, copied);
         g.reduceClipRegion (clip);
         drawOneToOne (g, screenImage, origin.x, origin.y, scale);
     }

@@ -90,7 +90,7 @@ TEST (WindowRenderer, CopyThenDrawEqualsTheDrawAlone)
                 juce::Graphics::ScopedSaveState save (g);
                 g.addTransform (c.transform);
                 g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-                copied = cc::copyImageStraight (g, picture, 0, 0, juce::RectangleList<float> (c.solid));
+                copied = cc::copyImageStraight (g, picture, 0, 0, std::vector<juce::Rectangle<float>> { c.solid });
             }
             cc::excludeTargetPixels (g, copied);
             draw (g);
@@ -141,14 +141,14 @@ TEST (WindowRenderer, RefusesWhatItCannotCopyExactly)
         cc::WindowRenderer renderer (target, {}, juce::RectangleList<int> ({ 0, 0, 64, 48 }));
         juce::Graphics g (renderer);
         c.prepare (g);
-        EXPECT_TRUE (cc::copyImageStraight (g, c.picture, 2, 2, juce::RectangleList<float> ({ 0, 0, 64, 48 })).isEmpty());
+        EXPECT_TRUE (cc::copyImageStraight (g, c.picture, 2, 2, std::vector<juce::Rectangle<float>> { { 0, 0, 64, 48 } }).isEmpty());
         EXPECT_EQ (differingPixels (target, blankTarget (64, 48)), 0);
     }
 
     // And a plain context is never written to.
     auto image = blankTarget (64, 48);
     juce::Graphics plain (image);
-    EXPECT_TRUE (cc::copyImageStraight (plain, rgb, 0, 0, juce::RectangleList<float> ({ 0, 0, 64, 48 })).isEmpty());
+    EXPECT_TRUE (cc::copyImageStraight (plain, rgb, 0, 0, std::vector<juce::Rectangle<float>> { { 0, 0, 64, 48 } }).isEmpty());
 }
 
 // The scope painted as a window paints it (through the kit's look-and-feel renderer) equals the
@@ -184,6 +184,7 @@ TEST_F (WindowRendererScope, ScreenPaintedInAWindowEqualsTheImagePaint)
             s->paintEntireComponent (g, true);
             return target;
         };
-        EXPECT_EQ (differingPixels (paint (true), paint (false)), 0);
+        const auto inWindow = paint (true);
+        EXPECT_EQ (differingPixels (inWindow, paint (false)), 0);
     }
 }
