@@ -4,6 +4,9 @@
 // (a pad, a kick every 0.5 s, 120 BPM), advances the scope's animation one step and then paints
 //   scope   the scope alone, into an image at the physical resolution;
 //   frame   the editor clipped to the scope's bounds, which is what a scope tick repaints;
+//   window  what a scope tick costs in a window: the editor clipped to the area the tick repaints,
+//           cleared first and painted through the look-and-feel's renderer, as the framework's
+//           Linux window does it (without the copy to the X server);
 //   editor  the whole editor.
 // The generator and animation states are the same on every run, so runs compare.
 // `vexlo_paint_bench FRAMES CONFIG` runs one configuration only: 1.0, 1.4 or phys2.
@@ -103,6 +106,19 @@ void paintInto (juce::Image& img, juce::Component& c, float scale, juce::Rectang
     c.paintEntireComponent (g, true);
 }
 
+// As the framework's Linux window repaints `area`: cleared, then painted through the context the
+// look-and-feel creates for it. Kept out of line so that callgrind can count it alone:
+//   valgrind --tool=callgrind --toggle-collect='*paintAsWindow*' vexlo_paint_bench 30 1.0
+__attribute__ ((noinline)) void paintAsWindow (juce::Image& img, juce::Component& c, float scale, juce::Rectangle<int> area)
+{
+    const auto device = (area.toFloat() * scale).getSmallestIntegerContainer();
+    img.clear (device);
+    auto context = c.getLookAndFeel().createGraphicsContext (img, {}, juce::RectangleList<int> (device));
+    juce::Graphics g (*context);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+}
+
 juce::Image imageFor (juce::Component& c, float scale)
 {
     return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
@@ -135,7 +151,8 @@ void writePngs (const char* dir)
 
 void benchmark (int frames, const char* only)
 {
-    std::printf ("%-8s %22s %22s %22s\n", "scale", "scope ms mean/median", "frame ms mean/median", "editor ms mean/median");
+    std::printf ("%-8s %22s %22s %22s %22s\n", "scale", "scope ms mean/median", "frame ms mean/median", "window ms mean/median",
+                 "editor ms mean/median");
     for (const auto& cfg : configs)
     {
         if (only != nullptr && juce::String (cfg.name).removeCharacters (" ") != juce::String (only))
@@ -146,6 +163,8 @@ void benchmark (int frames, const char* only)
         auto scopeImg = imageFor (scope, scopeScale);
         auto editorImg = imageFor (*s.editor, cfg.displayScale);
         const auto scopeArea = s.editor->getLocalArea (&scope, scope.getLocalBounds());
+        // What a tick asks to repaint: the screen with its glass edge, not the frame around it.
+        const auto tickArea = s.editor->getLocalArea (&scope, scope.getLocalBounds().reduced (7));
 
         // The first paints build every cache; they are not counted.
         for (int i = 0; i < 20; ++i)
@@ -154,16 +173,18 @@ void benchmark (int frames, const char* only)
             paintInto (scopeImg, scope, scopeScale, {});
             paintInto (editorImg, *s.editor, cfg.displayScale, {});
         }
-        Stats scopeMs, frameMs, editorMs;
+        Stats scopeMs, frameMs, windowMs, editorMs;
         for (int i = 0; i < frames; ++i)
         {
             s.tick();
             scopeMs.ms.push_back (timeMs ([&] { paintInto (scopeImg, scope, scopeScale, {}); }));
             frameMs.ms.push_back (timeMs ([&] { paintInto (editorImg, *s.editor, cfg.displayScale, scopeArea); }));
+            windowMs.ms.push_back (timeMs ([&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); }));
             editorMs.ms.push_back (timeMs ([&] { paintInto (editorImg, *s.editor, cfg.displayScale, {}); }));
         }
-        std::printf ("%-8s %12.3f / %7.3f %12.3f / %7.3f %12.3f / %7.3f\n", cfg.name, scopeMs.mean(), scopeMs.median(),
-                     frameMs.mean(), frameMs.median(), editorMs.mean(), editorMs.median());
+        std::printf ("%-8s %12.3f / %7.3f %12.3f / %7.3f %12.3f / %7.3f %12.3f / %7.3f\n", cfg.name, scopeMs.mean(),
+                     scopeMs.median(), frameMs.mean(), frameMs.median(), windowMs.mean(), windowMs.median(), editorMs.mean(),
+                     editorMs.median());
     }
 }
 } // namespace

@@ -123,7 +123,7 @@ private:
     float layerScale = 0.0f;
     int layerSkin = -1;
     std::vector<juce::Point<int>> stripOrigins;
-    Sticker wordSticker, timecodeSticker, statusSticker, grSticker, legendSticker;
+    Sticker wordSticker, timecodeSticker, statusSticker, grSticker, grRestSticker, legendSticker;
 
     // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
     struct TraceKey
@@ -178,7 +178,10 @@ private:
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
     void drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area, float scale,
                       const std::function<void (juce::Graphics&)>& painter);
+    void blitSticker (juce::Graphics& screen, const Sticker& sticker);
     void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
+    void drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, const juce::String& first, const juce::String& rest,
+                        const juce::Font& font, juce::Rectangle<float> area, juce::Justification just, juce::Colour colour, float scale);
     void drawLegend (juce::Graphics& screen, int innerW, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VhsScreen)

@@ -9,7 +9,11 @@
 
 // The pixel loops of the screen are written for the compiler's vectoriser, which this build's
 // optimisation level leaves off.
-#if defined(__GNUC__) && ! defined(__clang__)
+// On x86-64 they are also built for AVX2, taken where the processor has it (the same integer
+// arithmetic either way, twice as wide).
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+ #define VEXLO_VECTORISE __attribute__ ((optimize ("O3"), target_clones ("avx2", "default")))
+#elif defined(__GNUC__) && ! defined(__clang__)
  #define VEXLO_VECTORISE __attribute__ ((optimize ("O3")))
 #else
  #define VEXLO_VECTORISE
@@ -42,6 +46,14 @@ bool rawOn (const std::atomic<float>* p) { return rawValue (p) > 0.5f; }
 float textWidth (const juce::Font& f, const juce::String& text)
 {
     return f.getStringWidthFloat (text);
+}
+
+// A float written out bit for bit, so that texts compare equal only for equal values.
+juce::String exactText (float v)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return juce::String::toHexString ((juce::int64) bits);
 }
 
 // A double made safe to truncate into 64 bits.
@@ -885,9 +897,33 @@ void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool chan
         sticker.at = device.getPosition() + used.getPosition();
     }
     if (sticker.image.isValid())
+        blitSticker (screen, sticker);
+}
+
+// The sticker over the screen image, pixel by pixel with the framework's own blend, as drawing it
+// at its place would do; the clear pixels between the glyphs, which that blend leaves as they
+// are, are passed over. Where the screen is not drawn to plainly, the framework draws it.
+void VhsScreen::blitSticker (juce::Graphics& screen, const Sticker& sticker)
+{
+    const auto area = juce::Rectangle<int> (sticker.at.x, sticker.at.y, sticker.image.getWidth(), sticker.image.getHeight());
+    const bool plain = screenImage.getFormat() == juce::Image::RGB && sticker.image.getFormat() == juce::Image::ARGB
+                    && screen.getClipBounds().contains (area) && ! screen.isClipEmpty();
+    if (! plain)
     {
         screen.setOpacity (1.0f);
         screen.drawImageAt (sticker.image, sticker.at.x, sticker.at.y);
+        return;
+    }
+    const juce::Image::BitmapData src (sticker.image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dst (screenImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                       juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < src.height; ++y)
+    {
+        const auto* in = reinterpret_cast<const juce::PixelARGB*> (src.getLinePointer (y));
+        auto* out = reinterpret_cast<juce::PixelRGB*> (dst.getLinePointer (y));
+        for (int x = 0; x < src.width; ++x)
+            if (in[x].getAlpha() != 0)
+                out[x].blend (in[x]);
     }
 }
 
@@ -963,13 +999,87 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
         status << "  " << Choices::detModes()[detMode].toUpperCase();
     text (statusSticker, status, cc::font (13.0f, true), bottom, juce::Justification::bottomLeft, cc::osdGreen);
 
+    // The number changes on nearly every frame while ducking; the rest of the line does not.
     const float gr = d.gainReductionDb.load();
-    auto grText = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1))
-                + " dB   1 BAR";
+    const auto grValue = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1)) + " dB";
+    juce::String grRest ("   1 BAR");
     if (shiftMs > 0.5)
-        grText << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
-    grText << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
-    text (grSticker, grText, cc::font (12.0f, true), bottom, juce::Justification::bottomRight, colours.grLine);
+        grRest << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
+    grRest << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
+    drawLineInTwo (screen, grSticker, grRestSticker, grValue, grRest, cc::font (12.0f, true), bottom,
+                   juce::Justification::bottomRight, colours.grLine, scale);
+}
+
+// A shadowed line of text as two stickers cut at a run of spaces, from one glyph layout of the
+// whole line: the head is drawn again when the line changes, the tail only when its own text or
+// place does. The glyphs land where drawing the line at once puts them, and the two parts' pixels
+// do not meet (the spaces are wider than a glyph's shadow and soft edge).
+void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, const juce::String& first,
+                               const juce::String& rest, const juce::Font& font, juce::Rectangle<float> area,
+                               juce::Justification just, juce::Colour colour, float scale)
+{
+    const auto whole = first + rest;
+    const auto layout = [&] (juce::Rectangle<float> a)
+    {
+        juce::GlyphArrangement arrangement;
+        arrangement.addCurtailedLineOfText (font, whole, 0.0f, 0.0f, a.getWidth(), false);
+        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(), just);
+        return arrangement;
+    };
+    auto onScreen = layout (area);
+    const int cut = first.length();
+    const bool splits = onScreen.getNumGlyphs() == whole.length() && rest.startsWith ("  ");
+    // The sticker area leaves room for the glyphs' overhang and the shadow, as for the other texts.
+    const auto stickerArea = area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f);
+    const auto glyphs = [&, splits] (int from, int to)
+    {
+        return [&, from, to, splits] (juce::Graphics& g)
+        {
+            g.setFont (font);
+            for (const bool shadow : { true, false })
+            {
+                g.setColour (shadow ? withAlphaByte (juce::Colours::black, 0xb2) : colour);
+                if (! splits)
+                {
+                    g.drawText (whole, shadow ? area.translated (2.0f, 2.0f) : area, just, false);
+                    continue;
+                }
+                auto part = layout (shadow ? area.translated (2.0f, 2.0f) : area);
+                part.removeRangeOfGlyphs (to, -1);
+                part.removeRangeOfGlyphs (0, from);
+                part.draw (g);
+            }
+        };
+    };
+
+    const bool headChanged = whole != head.key || font != head.font || colour != head.colour || area != head.area;
+    head.key = whole;
+    head.font = font;
+    head.colour = colour;
+    head.area = area;
+    drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()));
+
+    // The tail's key: its text and the exact places of its glyphs and their shadows.
+    juce::String tailKey;
+    if (splits)
+    {
+        tailKey = rest;
+        for (auto arrangement : { onScreen, layout (area.translated (2.0f, 2.0f)) })
+            for (int i = cut; i < arrangement.getNumGlyphs(); ++i)
+            {
+                const auto& glyph = arrangement.getGlyph (i);
+                tailKey << "|" << exactText (glyph.getLeft()) << exactText (glyph.getBaselineY());
+            }
+    }
+    const bool tailChanged = tailKey != tail.key || font != tail.font || colour != tail.colour || area != tail.area;
+    tail.key = tailKey;
+    tail.font = font;
+    tail.colour = colour;
+    tail.area = area;
+    if (splits)
+        drawSticker (screen, tail, tailChanged, stickerArea, scale, glyphs (cut, whole.length()));
+    else
+        tail.image = {};
 }
 
 std::vector<VhsScreen::ShownText> VhsScreen::shownTexts() const
