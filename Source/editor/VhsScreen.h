@@ -107,6 +107,7 @@ private:
         float scale = 0.0f;
         juce::Image image;
         juce::Point<int> at;
+        std::vector<float> places; // where the glyphs of a line's kept part were drawn
     };
 
     // Everything below is at the display's physical resolution and drawn one image pixel to one

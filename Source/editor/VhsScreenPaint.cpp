@@ -48,14 +48,6 @@ float textWidth (const juce::Font& f, const juce::String& text)
     return f.getStringWidthFloat (text);
 }
 
-// A float written out bit for bit, so that texts compare equal only for equal values.
-juce::String exactText (float v)
-{
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return juce::String::toHexString ((juce::int64) bits);
-}
-
 // A double made safe to truncate into 64 bits.
 juce::int64 wholePart (double v)
 {
@@ -104,20 +96,43 @@ void shadowedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     g.drawText (text, area, just, false);
 }
 
+// The alpha of an ARGB pixel read as one native word.
+#if JUCE_BIG_ENDIAN
+constexpr std::uint32_t alphaBits = 0xffu << (8 * (3 - juce::PixelARGB::indexA));
+#else
+constexpr std::uint32_t alphaBits = 0xffu << (8 * juce::PixelARGB::indexA);
+#endif
+
+// Whether any of n ARGB pixels is not clear: one OR over the row, which the compiler widens.
+VEXLO_VECTORISE bool anyNotClear (const std::uint32_t* row, int n) noexcept
+{
+    std::uint32_t any = 0;
+    for (int x = 0; x < n; ++x)
+        any |= row[x];
+    return (any & alphaBits) != 0;
+}
+
 // The smallest rectangle holding every pixel that is not clear.
 juce::Rectangle<int> usedArea (const juce::Image& image)
 {
     const juce::Image::BitmapData px (image, juce::Image::BitmapData::readOnly);
+    const auto row = [&px] (int y) { return reinterpret_cast<const std::uint32_t*> (px.getLinePointer (y)); };
     int x0 = px.width, y0 = px.height, x1 = -1, y1 = -1;
     for (int y = 0; y < px.height; ++y)
-        for (int x = 0; x < px.width; ++x)
-            if (px.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
-            {
-                x0 = std::min (x0, x);
-                x1 = std::max (x1, x);
-                y0 = std::min (y0, y);
-                y1 = std::max (y1, y);
-            }
+    {
+        const auto* r = row (y);
+        if (! anyNotClear (r, px.width))
+            continue;
+        int left = 0, right = px.width - 1;
+        while ((r[left] & alphaBits) == 0)
+            ++left;
+        while ((r[right] & alphaBits) == 0)
+            --right;
+        x0 = std::min (x0, left);
+        x1 = std::max (x1, right);
+        y0 = std::min (y0, y);
+        y1 = y;
+    }
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
@@ -1059,20 +1074,24 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
     head.area = area;
     drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()));
 
-    // The tail's key: its text and the exact places of its glyphs and their shadows.
-    juce::String tailKey;
+    // The tail is kept for its text and the exact places of its glyphs and their shadows.
+    std::vector<float> places;
     if (splits)
     {
-        tailKey = rest;
-        for (auto arrangement : { onScreen, layout (area.translated (2.0f, 2.0f)) })
-            for (int i = cut; i < arrangement.getNumGlyphs(); ++i)
+        auto shadow = layout (area.translated (2.0f, 2.0f));
+        for (auto* arrangement : { &onScreen, &shadow })
+            for (int i = cut; i < arrangement->getNumGlyphs(); ++i)
             {
-                const auto& glyph = arrangement.getGlyph (i);
-                tailKey << "|" << exactText (glyph.getLeft()) << exactText (glyph.getBaselineY());
+                const auto& glyph = arrangement->getGlyph (i);
+                places.push_back (glyph.getLeft());
+                places.push_back (glyph.getBaselineY());
             }
     }
-    const bool tailChanged = tailKey != tail.key || font != tail.font || colour != tail.colour || area != tail.area;
+    const auto tailKey = splits ? rest : juce::String();
+    const bool tailChanged = tailKey != tail.key || places != tail.places || font != tail.font || colour != tail.colour
+                          || area != tail.area;
     tail.key = tailKey;
+    tail.places = std::move (places);
     tail.font = font;
     tail.colour = colour;
     tail.area = area;
