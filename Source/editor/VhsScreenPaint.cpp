@@ -1,7 +1,6 @@
 #include "VhsScreen.h"
 #include <cmath>
 #include <cstring>
-#include <tuple>
 #include <vector>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
@@ -719,36 +718,37 @@ VEXLO_VECTORISE void VhsScreen::composeStrips (int innerH, float scale, juce::Po
         }
         stripOrigins[(size_t) r / 2] = { juce::roundToInt (o + 8.0f), juce::roundToInt ((float) r * sy + 8.0f) };
     }
-    // Device columns and first row of a strip.
+    // A strip's shift, its device columns on the screen, and its first device row.
+    struct Place
+    {
+        int dx, from, to, top;
+    };
     const auto placeOf = [&] (int r)
     {
         const auto at = stripOrigins[(size_t) r / 2];
         const int dx = juce::roundToInt ((float) at.x * scale) - origin.x;
-        return std::make_tuple (std::max (0, dx), std::min (iw, dx + iw), juce::roundToInt ((float) at.y * scale) - origin.y);
+        return Place { dx, std::max (0, dx), std::min (iw, dx + iw), juce::roundToInt ((float) at.y * scale) };
     };
 
     const juce::Image::BitmapData dst (screenImage, juce::Image::BitmapData::writeOnly);
     for (int r = 0; r < ph; r += 2)
     {
-        const int x0 = stripOrigins[(size_t) r / 2].x;
         const int y0 = stripOrigins[(size_t) r / 2].y;
         const int rows = r + 1 < ph ? 2 : 1;
 
         // The strip's rows r and r + 1 stretched over stripH units, placed on whole device pixels.
-        const int dx = juce::roundToInt ((float) x0 * scale) - origin.x;
-        const int top = juce::roundToInt ((float) y0 * scale);
+        const auto [dx, from, to, top] = placeOf (r);
         const int bandH = juce::roundToInt ((float) (y0 + stripH) * scale) - top;
         const float rowStep = (float) rows / ((float) stripH * scale);
-        const int from = std::max (0, dx), to = std::min (iw, dx + iw);
         if (from >= to)
             continue;
         // Rows that the next strip, drawn over this one, covers across all of this one's columns.
         int overwrittenFrom = ih;
         if (r + 2 < ph)
         {
-            const auto [nextFrom, nextTo, nextTop] = placeOf (r + 2);
-            if (nextFrom <= from && nextTo >= to && nextFrom < nextTo)
-                overwrittenFrom = nextTop;
+            const auto next = placeOf (r + 2);
+            if (next.from <= from && next.to >= to && next.from < next.to)
+                overwrittenFrom = next.top - origin.y;
         }
         for (int k = 0; k < bandH; ++k)
         {
