@@ -1,5 +1,6 @@
 // A small real-time host for measuring what the open editor costs (needs an X display, e.g. Xvfb):
 //   vexlo_editor_host [--editor | --floor] [--scale S] [--display-scale D] [--idle] [--seconds N]
+//   vexlo_editor_host --ticks N [--scale S] [--display-scale D]
 // The processor runs in-process on an audio thread paced in real time (256-sample blocks at 48 kHz:
 // a pad on the main input, a kick every 0.5 s on the sidechain, 120 BPM), unless --idle is given.
 // With --editor its editor is shown in a window of its own, at the window scale S (stored as
@@ -7,6 +8,11 @@
 // After 3 s of warm-up it reads the process's utime + stime from /proc over N seconds (20 unless
 // told) and prints one line: CPU % of one core, and the audio thread's mean and 99th-percentile
 // time per block in microseconds. bench/editor_cpu.sh runs the whole table under Xvfb.
+// --ticks replays N animation frames instead, the same on every run: no audio thread and no timers;
+// each frame processes one tick of audio, runs the editor's frame timers by hand and has the
+// window paint what they asked for, through JUCE's own repaint path (clear, paint, copy to X).
+// It prints the message thread's CPU time per frame; callgrind counts the frames alone:
+//   xvfb-run -a valgrind --tool=callgrind --toggle-collect='*liveTick*' vexlo_editor_host --ticks 60
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +28,7 @@
 #include <vector>
 #include "EditorRig.h"
 #include "editor/PluginEditor.h"
+#include <ctime>
 
 namespace juce
 {
@@ -150,6 +157,84 @@ struct FloorWindow : juce::Component, juce::Timer
     void timerCallback() override { screen.repaint(); }
 };
 
+// CPU time of the calling thread in milliseconds.
+double threadMs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+}
+
+// One animation frame as the message thread lives it: the frame timers' callbacks (the editor's
+// own timer every third frame, as 100 ms against 33) and the window's repaint of what they asked for.
+void runFrame (VexloSidechainEditor& editor, int frame)
+{
+    editor.scope.timerCallback();
+    editor.curveEditor.timerCallback();
+    if (frame % 3 == 0)
+        editor.timerCallback();
+    if (auto* peer = editor.getPeer())
+        peer->performAnyPendingRepaintsNow();
+}
+
+// The counted frames (the warm-up runs the same steps uncounted).
+__attribute__ ((noinline)) void liveTick (VexloSidechainEditor& editor, int frame)
+{
+    runFrame (editor, frame);
+}
+
+// Counts the window's refresh ticks: the window hands its last image to the X server and takes
+// the server's word that it is done on such a tick; a new paint waits for that.
+struct VBlankCount : juce::ComponentPeer::VBlankListener
+{
+    int count = 0;
+    void onVBlank() override { ++count; }
+};
+
+int replayTicks (vbench::EditorRig& rig, juce::AudioProcessorEditor& base, int frames)
+{
+    auto& editor = dynamic_cast<VexloSidechainEditor&> (base);
+    for (juce::Timer* t : { (juce::Timer*) &editor, (juce::Timer*) &editor.scope, (juce::Timer*) &editor.curveEditor })
+        t->stopTimer();
+    auto* peer = editor.getPeer();
+    if (peer == nullptr)
+        return 1;
+    VBlankCount vblanks;
+    peer->addVBlankListener (&vblanks);
+    const auto settle = [&]
+    {
+        for (const int until = vblanks.count + 3; vblanks.count < until;)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    };
+    const auto audioOfOneFrame = [&]
+    {
+        for (int i = 0; i < 1600 / vbench::blockSize + 1; ++i) // 1/30 s of audio, in whole blocks
+            rig.processOne();
+        settle();
+    };
+    for (int n = 0; n < 30; ++n) // every cache built, the picture running
+    {
+        audioOfOneFrame();
+        runFrame (editor, n);
+    }
+    std::vector<double> ms;
+    for (int n = 0; n < frames; ++n)
+    {
+        audioOfOneFrame();
+        const double t0 = threadMs();
+        liveTick (editor, n);
+        ms.push_back (threadMs() - t0);
+    }
+    peer->removeVBlankListener (&vblanks);
+    double mean = 0.0;
+    for (double v : ms)
+        mean += v;
+    mean /= (double) ms.size();
+    std::sort (ms.begin(), ms.end());
+    std::printf ("ticks %d  message thread per frame: mean %.3f ms  median %.3f ms\n", frames, mean, ms[ms.size() / 2]);
+    return 0;
+}
+
 // Ends the blocking message wait at least every 50 ms.
 struct Tick : juce::Timer
 {
@@ -162,6 +247,7 @@ struct Tick : juce::Timer
 int main (int argc, char** argv)
 {
     bool withEditor = false, idle = false, floor = false;
+    int ticks = 0;
     double scale = 1.0, displayScale = 1.0, seconds = 20.0;
     for (int i = 1; i < argc; ++i)
     {
@@ -172,10 +258,11 @@ int main (int argc, char** argv)
         else if (a == "--floor") floor = withEditor = true;
         else if (a == "--scale" && hasValue) scale = std::atof (argv[++i]);
         else if (a == "--display-scale" && hasValue) displayScale = std::atof (argv[++i]);
+        else if (a == "--ticks" && hasValue) { ticks = std::max (1, std::atoi (argv[++i])); withEditor = true; }
         else if (a == "--seconds" && hasValue) seconds = std::max (1.0, std::atof (argv[++i]));
         else
         {
-            std::fprintf (stderr, "usage: %s [--editor | --floor] [--scale S] [--display-scale D] [--idle] [--seconds N]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--editor | --floor | --ticks N] [--scale S] [--display-scale D] [--idle] [--seconds N]\n", argv[0]);
             return 2;
         }
     }
@@ -216,6 +303,15 @@ int main (int argc, char** argv)
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
         editor->setVisible (true);
+    }
+
+    if (ticks > 0)
+    {
+        runMessagesFor (1.0);
+        const int result = replayTicks (rig, *editor, ticks);
+        rig.proc->editorBeingDeleted (editor.get());
+        editor.reset();
+        return result;
     }
 
     Tick tick;

@@ -11,7 +11,11 @@
 // The generator and animation states are the same on every run, so runs compare.
 // `vexlo_paint_bench FRAMES CONFIG` runs one configuration only: 1.0, 1.4 or phys2.
 // `vexlo_paint_bench --png DIR` writes one frame of each configuration as PNG instead.
+// `vexlo_paint_bench --hash [FRAMES]` prints, per configuration, one hash of every frame's pixels
+// (the scope alone and the window path), with the bar shift switched on halfway: equal hashes
+// before and after a change of the drawing code mean the same pictures.
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +153,48 @@ void writePngs (const char* dir)
     }
 }
 
+std::uint64_t hashPixels (std::uint64_t h, const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* row = data.getLinePointer (y);
+        for (int i = 0; i < data.width * data.pixelStride; ++i)
+            h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+void printHashes (int frames)
+{
+    for (const auto& cfg : configs)
+    {
+        Session s (cfg.editorScale);
+        auto& scope = s.editor->scope;
+        const float scopeScale = (float) cfg.editorScale * cfg.displayScale;
+        auto scopeImg = imageFor (scope, scopeScale);
+        auto editorImg = imageFor (*s.editor, cfg.displayScale);
+        const auto tickArea = s.editor->getLocalArea (&scope, scope.getLocalBounds().reduced (7));
+        std::uint64_t scopeHash = 0xcbf29ce484222325ull, windowHash = scopeHash;
+        int glitchFrames = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            if (i == frames / 2)
+                scope.setShiftMs (123.0);
+            s.tick();
+            glitchFrames += scope.getGlitch() >= 0.0f ? 1 : 0;
+            // Every other frame the window path paints first, so that each path also meets
+            // frames in which the picture changed since the last paint.
+            const auto scopeFrame = [&] { paintInto (scopeImg, scope, scopeScale, {}); scopeHash = hashPixels (scopeHash, scopeImg); };
+            const auto windowFrame = [&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); windowHash = hashPixels (windowHash, editorImg); };
+            if (i % 2 == 0) { scopeFrame(); windowFrame(); }
+            else { windowFrame(); scopeFrame(); }
+        }
+        std::printf ("%-8s scope %016llx  window %016llx  (%d frames, %d with glitch)\n", cfg.name, (unsigned long long) scopeHash,
+                     (unsigned long long) windowHash, frames, glitchFrames);
+    }
+}
+
 void benchmark (int frames, const char* only)
 {
     std::printf ("%-8s %22s %22s %22s %22s\n", "scale", "scope ms mean/median", "frame ms mean/median", "window ms mean/median",
@@ -195,6 +241,11 @@ int main (int argc, char** argv)
     if (argc == 3 && std::strcmp (argv[1], "--png") == 0)
     {
         writePngs (argv[2]);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp (argv[1], "--hash") == 0)
+    {
+        printHashes (argc >= 3 ? std::max (2, std::atoi (argv[2])) : 360);
         return 0;
     }
     benchmark (argc >= 2 ? std::max (10, std::atoi (argv[1])) : 150, argc >= 3 ? argv[2] : nullptr);
