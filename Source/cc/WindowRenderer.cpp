@@ -10,7 +10,9 @@ namespace cc
 {
 namespace
 {
-using RectangleRegion = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
+using Regions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
+using RectangleRegion = Regions::RectangleListRegion;
+using EdgeTableRegion = Regions::EdgeTableRegion;
 
 // The renderer's own test for drawing an image as a plain copy.
 bool onlyTranslation (const juce::AffineTransform& t) noexcept
@@ -127,6 +129,50 @@ void WindowRenderer::excludeTargetPixels (const juce::RectangleList<int>& pixels
             state.clip = state.clip->excludeClipRectangle (r);
 }
 
+const juce::EdgeTable& KeptPathTable::tableFor (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t)
+{
+    if (table == nullptr || clipBounds != bounds || t != transform || p != path)
+    {
+        table = std::make_unique<juce::EdgeTable> (clipBounds, p, t);
+        path = p;
+        bounds = clipBounds;
+        transform = t;
+    }
+    return *table;
+}
+
+// As the renderer's clipToPath: the table over the bounds of the clip as an edge table.
+void WindowRenderer::clipToPath (const juce::Path& path, KeptPathTable& kept)
+{
+    auto& state = *stack;
+    if (state.clip == nullptr)
+        return;
+    state.cloneClipIfMultiplyReferenced();
+    juce::Rectangle<int> bounds;
+    if (auto* rectangles = dynamic_cast<RectangleRegion*> (state.clip.get()))
+        bounds = rectangles->clip.getBounds();
+    else if (auto* edges = dynamic_cast<EdgeTableRegion*> (state.clip.get()))
+        bounds = edges->edgeTable.getMaximumBounds();
+    else
+    {
+        state.clipToPath (path, {});
+        return;
+    }
+    state.clip = state.clip->clipToEdgeTable (kept.tableFor (path, bounds, state.transform.getTransformWith ({})));
+}
+
+// As the renderer's fillPath: the table over the clip's bounds, filled with the current fill.
+void WindowRenderer::fillPath (const juce::Path& path, KeptPathTable& kept)
+{
+    auto& state = *stack;
+    if (state.clip == nullptr)
+        return;
+    const auto transform = state.transform.getTransformWith ({});
+    const auto clipBounds = state.clip->getClipBounds();
+    if (path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds))
+        state.fillShape (*new EdgeTableRegion (kept.tableFor (path, clipBounds, transform)), false);
+}
+
 juce::Rectangle<int> WindowRenderer::targetPixelsWithin (juce::Rectangle<float> area) const
 {
     const auto& state = *stack;
@@ -148,5 +194,27 @@ void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pix
 {
     if (auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext()))
         renderer->excludeTargetPixels (pixels);
+}
+
+void reduceClipRegion (juce::Graphics& g, const juce::Path& path, KeptPathTable& kept)
+{
+    auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+    {
+        g.reduceClipRegion (path);
+        return;
+    }
+    // A save the Graphics still owes its context is made before the clip changes.
+    g.addTransform ({});
+    renderer->clipToPath (path, kept);
+}
+
+void fillPath (juce::Graphics& g, const juce::Path& path, KeptPathTable& kept)
+{
+    auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        g.fillPath (path);
+    else if (! (renderer->isClipEmpty() || path.isEmpty()))
+        renderer->fillPath (path, kept);
 }
 } // namespace cc

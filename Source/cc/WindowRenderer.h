@@ -1,10 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace cc
 {
+// The edge table the renderer builds for a path, kept from one paint to the next: for the same
+// path, clip bounds and transform the renderer would build the same table again.
+struct KeptPathTable
+{
+    juce::Path path;
+    juce::Rectangle<int> bounds;
+    juce::AffineTransform transform;
+    std::unique_ptr<juce::EdgeTable> table;
+
+    const juce::EdgeTable& tableFor (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t);
+};
+
 // The framework's software renderer, as the kit's look-and-feel creates it for a window's repaint,
 // with one addition: an opaque image can be copied straight into the pixels it renders to. The
 // framework's own image drawing goes pixel by pixel through its generic fill code, which for a
@@ -24,6 +37,12 @@ public:
     // Takes target pixels (as copyImageAt returns them) out of the clip.
     void excludeTargetPixels (const juce::RectangleList<int>& pixels);
 
+    // clipToPath and fillPath with no further transform, taking the path's edge table from `kept`.
+    void clipToPath (const juce::Path& path, KeptPathTable& kept);
+    void fillPath (const juce::Path& path, KeptPathTable& kept);
+    using juce::LowLevelGraphicsSoftwareRenderer::clipToPath;
+    using juce::LowLevelGraphicsSoftwareRenderer::fillPath;
+
 private:
     // The target pixels that `area` (in the current units) covers entirely, less one pixel all
     // round against rounding.
@@ -35,5 +54,10 @@ juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image
                                             const std::vector<juce::Rectangle<float>>& solid);
 // excludeTargetPixels on the context behind `g` when it is a WindowRenderer.
 void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels);
+
+// g.reduceClipRegion (path) and g.fillPath (path), with the path's edge table kept in `kept` where
+// the context behind `g` is a WindowRenderer: the same pixels without building the table again.
+void reduceClipRegion (juce::Graphics& g, const juce::Path& path, KeptPathTable& kept);
+void fillPath (juce::Graphics& g, const juce::Path& path, KeptPathTable& kept);
 
 } // namespace cc

@@ -5,6 +5,7 @@
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "ShowingCheck.h"
+#include "../cc/WindowRenderer.h"
 
 class VexloSidechainProcessor;
 
@@ -108,6 +109,19 @@ private:
         juce::Image image;
         juce::Point<int> at;
         std::vector<float> places; // where the glyphs of a line's kept part were drawn
+        juce::Image canvas;        // drawn into, and kept while its size holds; image is its used part
+        juce::Point<int> canvasAt;
+
+        // The used part as the blend over the screen needs it, row by row from the first to the last
+        // pixel that is not clear: per byte of a screen pixel, the premultiplied value the sticker
+        // adds and the share of 256 it lets through.
+        struct Row
+        {
+            int y, x, n;
+        };
+        std::vector<Row> rows;
+        std::vector<std::uint8_t> add;
+        std::vector<std::uint16_t> through;
     };
 
     // Everything below is at the display's physical resolution and drawn one image pixel to one
@@ -124,6 +138,10 @@ private:
     float layerScale = 0.0f;
     int layerSkin = -1;
     std::vector<juce::Point<int>> stripOrigins;
+    // The screen's rounded outline, the glass edge stroked along it, and their edge tables.
+    juce::Path screenOutline, glassEdge;
+    float glassScale = 0.0f;
+    cc::KeptPathTable cornerClip, edgeClip, glassFill;
     Sticker wordSticker, timecodeSticker, statusSticker, grSticker, grRestSticker, legendSticker;
 
     // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
@@ -147,11 +165,13 @@ private:
 
     // The picture up to its hit marks, and the columns it was drawn from.
     juce::Image traceLayer, traceScratch;
+    juce::Image gridLayer; // the background and the beat grid alone, which the columns do not change
     TraceKey tracedKey;
     std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;
     std::vector<std::uint8_t> markedColumns, tracedMarks;
 
     void renderContent (juce::Graphics& g, int pw, int ph);
+    void paintGrid (juce::Graphics& g, const TraceKey& key);
     void paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key);
     void updateFrameLayer (float scale, bool caldra);
     void widenPicture (float deviceWidth);
@@ -179,6 +199,7 @@ private:
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
     void drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area, float scale,
                       const std::function<void (juce::Graphics&)>& painter);
+    static void prepareBlend (Sticker& sticker);
     void blitSticker (juce::Graphics& screen, const Sticker& sticker);
     void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
     void drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, const juce::String& first, const juce::String& rest,

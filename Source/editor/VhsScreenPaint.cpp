@@ -227,8 +227,16 @@ void VhsScreen::paint (juce::Graphics& g)
 
     const juce::Rectangle<float> screen (8.0f, 8.0f, static_cast<float> (innerW), static_cast<float> (innerH));
     constexpr float corner = 12.0f;
-    juce::Path clip;
-    clip.addRoundedRectangle (screen, corner);
+    juce::Path outline;
+    outline.addRoundedRectangle (screen, corner);
+    if (outline != screenOutline || scale != glassScale)
+    {
+        // What drawRoundedRectangle (screen, corner, 1) strokes, made once.
+        screenOutline = outline;
+        glassScale = scale;
+        glassEdge.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (glassEdge, screenOutline, {}, scale);
+    }
     g.saveState();
     {
         juce::Graphics::ScopedSaveState save (g);
@@ -237,14 +245,14 @@ void VhsScreen::paint (juce::Graphics& g)
         const std::vector<juce::Rectangle<float>> solid { screen.reduced (corner, 0.0f), screen.reduced (0.0f, corner) };
         const auto copied = copyOneToOne (g, screenImage, origin.x, origin.y, scale, solid);
         cc::excludeTargetPixels (g, copied);
-        g.reduceClipRegion (clip);
+        cc::reduceClipRegion (g, screenOutline, cornerClip);
         drawOneToOne (g, screenImage, origin.x, origin.y, scale);
     }
-    g.reduceClipRegion (clip);
+    cc::reduceClipRegion (g, screenOutline, edgeClip);
     if (! caldra)
     {
         g.setColour (juce::Colour (0x59cfe8ff));
-        g.drawRoundedRectangle (screen, corner, 1.0f);
+        cc::fillPath (g, glassEdge, glassFill);
     }
     g.restoreState();
 }
@@ -350,15 +358,27 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
     if (from <= to && from == 0 && to == pw - 1)
     {
+        {
+            juce::Graphics tg (traceLayer);
+            paintGrid (tg, key);
+        }
+        gridLayer = traceLayer.createCopy();
         juce::Graphics tg (traceLayer);
         paintTraces (tg, from, to, key);
     }
     else if (from <= to)
     {
         // Drawn with a wider clip into a scratch picture, whose edge columns the clip leaves a
-        // little off, and only the middle copied.
+        // little off, and only the middle copied. Under the clip the scratch starts as the grid.
         if (traceScratch.getWidth() != pw || traceScratch.getHeight() != ph)
             traceScratch = juce::Image (juce::Image::ARGB, pw, ph, true);
+        {
+            const int x0 = std::max (0, from - 10), x1 = std::min (pw, to + 11);
+            const juce::Image::BitmapData grid (gridLayer, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData scratch (traceScratch, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < ph; ++y)
+                std::memcpy (scratch.getPixelPointer (x0, y), grid.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) scratch.pixelStride);
+        }
         {
             juce::Graphics tg (traceScratch);
             paintTraces (tg, from, to, key);
@@ -410,19 +430,12 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     }
 }
 
-// P1, P3 and P6 to P9 for the pixel columns from..to. The paths reach 24 columns beyond them and
-// the drawing is clipped to 10 columns beyond, so that the columns up to 6 beyond are what drawing
-// the whole paths gives: the ends of the shortened paths, and their strokes, lie outside the clip.
-void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
+// P1 and P3: the part of the picture that the columns do not change.
+void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
 {
     const auto colours = coloursFor (key.caldra);
     const int pw = key.pw, ph = key.ph;
-    const float fw = static_cast<float> (pw);
     const float fh = static_cast<float> (ph);
-    const bool whole = from <= 0 && to >= pw - 1;
-    if (! whole)
-        g.reduceClipRegion (juce::Rectangle<int> (from - 10, 0, to - from + 21, ph).getIntersection ({ pw, ph }));
-    const int pa = std::max (0, from - 24), pb = std::min (pw - 1, to + 24);
 
     // P1: background.
     g.fillAll (juce::Colour (0xff05060d));
@@ -440,6 +453,25 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
             g.setColour (strong ? colours.gridStrong : colours.gridWeak);
             g.fillRect (juce::roundToInt (x), 0, 1, ph);
         }
+}
+
+// P6 to P9 over the grid, for the pixel columns from..to. The drawing is clipped to 10 columns
+// beyond them, so that the columns up to 6 beyond are what drawing the whole paths gives. The
+// stroked paths reach 20 columns beyond: a mitred joint or a butt end reaches at most 7 columns
+// from its point, so every joint that touches the clip is there and no end does. The filled paths,
+// which have no joints, reach 12 columns beyond: their ends lie outside the clip.
+void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
+{
+    const auto colours = coloursFor (key.caldra);
+    const int pw = key.pw, ph = key.ph;
+    const float fw = static_cast<float> (pw);
+    const float fh = static_cast<float> (ph);
+    const bool whole = from <= 0 && to >= pw - 1;
+    if (! whole)
+        g.reduceClipRegion (juce::Rectangle<int> (from - 10, 0, to - from + 21, ph).getIntersection ({ pw, ph }));
+    const int pa = std::max (0, from - 20), pb = std::min (pw - 1, to + 20);
+    const int fa = std::max (0, from - 12), fb = std::min (pw - 1, to + 12);
+    const bool fillsShorter = fa != pa || fb != pb;
 
     // P6: envelopes.
     const bool split = key.splitView;
@@ -453,29 +485,33 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         g.setColour (withAlphaByte (colours.sidechain, 0x2e));
         g.strokePath (path, juce::PathStrokeType (3.0f));
         g.setColour (withOpacity (colours.sidechain, opacity));
-        g.fillPath (path);
+        g.fillPath (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path);
         g.setColour (colours.sidechain.brighter (0.35f));
         g.strokePath (path, juce::PathStrokeType (0.9f));
     };
     const auto drawOutput = [&]
     {
         const auto path = mirroredPath (columnOut, pa, pb, outCentre, outHalf, 1.0f);
+        const auto area = fillsShorter ? mirroredPath (columnOut, fa, fb, outCentre, outHalf, 1.0f) : path;
         if (key.caldra)
         {
             g.setColour (withAlphaByte (cc::neon, 0x33));
             g.strokePath (path, juce::PathStrokeType (3.0f));
             g.setColour (withAlphaByte (cc::neon, 0x8c));
-            g.fillPath (path);
+            g.fillPath (area);
             g.setColour (cc::neon.brighter (0.4f));
             g.strokePath (path, juce::PathStrokeType (0.8f));
             return;
         }
+        // The fringes are the fill moved 2 columns either way: their paths reach 2 columns further.
+        const auto fringe = fillsShorter ? mirroredPath (columnOut, std::max (0, fa - 2), std::min (pw - 1, fb + 2), outCentre, outHalf, 1.0f)
+                                         : path;
         g.setColour (juce::Colour (0x38ff2050));
-        g.fillPath (path, juce::AffineTransform::translation (-2.0f, 0.0f));
+        g.fillPath (fringe, juce::AffineTransform::translation (-2.0f, 0.0f));
         g.setColour (juce::Colour (0x3820e0ff));
-        g.fillPath (path, juce::AffineTransform::translation (2.0f, 0.0f));
+        g.fillPath (fringe, juce::AffineTransform::translation (2.0f, 0.0f));
         g.setColour (juce::Colour (0xf2b7c0ff));
-        g.fillPath (path);
+        g.fillPath (area);
         g.setColour (juce::Colour (0xccf0f4ff));
         g.strokePath (path, juce::PathStrokeType (0.7f));
     };
@@ -511,14 +547,19 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     // P8: ring amount.
     if (key.ringOn)
     {
-        juce::Path area;
-        area.startNewSubPath ((float) pa, laneBottom);
-        for (int x = pa; x <= pb; ++x)
-            area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
-        area.lineTo (pb == pw - 1 ? fw : (float) pb, laneBottom);
-        area.closeSubPath();
+        const auto ringArea = [&] (int a, int b)
+        {
+            juce::Path area;
+            area.startNewSubPath ((float) a, laneBottom);
+            for (int x = a; x <= b; ++x)
+                area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
+            area.lineTo (b == pw - 1 ? fw : (float) b, laneBottom);
+            area.closeSubPath();
+            return area;
+        };
+        const auto area = ringArea (pa, pb);
         g.setColour (withAlphaByte (colours.ring, 0x33));
-        g.fillPath (area);
+        g.fillPath (fillsShorter ? ringArea (fa, fb) : area);
         g.setColour (colours.ring.brighter (0.2f));
         g.strokePath (area, juce::PathStrokeType (1.2f));
     }
@@ -900,24 +941,76 @@ void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool chan
     {
         sticker.scale = scale;
         const auto device = (area.translated (-8.0f, -8.0f) * scale).getSmallestIntegerContainer();
-        juce::Image image (juce::Image::ARGB, std::max (1, device.getWidth()), std::max (1, device.getHeight()), true);
+        const int w = std::max (1, device.getWidth()), h = std::max (1, device.getHeight());
+        // The canvas is drawn on again where it is clear: only the part drawn last time is cleared.
+        if (sticker.canvas.getWidth() != w || sticker.canvas.getHeight() != h)
+            sticker.canvas = juce::Image (juce::Image::ARGB, w, h, true);
+        else if (sticker.image.isValid())
+            sticker.canvas.clear (juce::Rectangle<int> (sticker.at.x, sticker.at.y, sticker.image.getWidth(), sticker.image.getHeight())
+                                  - sticker.canvasAt);
         {
-            juce::Graphics ig (image);
+            juce::Graphics ig (sticker.canvas);
             ig.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale)
                                  .translated ((float) -device.getX(), (float) -device.getY()));
             painter (ig);
         }
-        const auto used = usedArea (image);
-        sticker.image = used.isEmpty() ? juce::Image() : image.getClippedImage (used).createCopy();
+        const auto used = usedArea (sticker.canvas);
+        sticker.image = used.isEmpty() ? juce::Image() : sticker.canvas.getClippedImage (used);
+        sticker.canvasAt = device.getPosition();
         sticker.at = device.getPosition() + used.getPosition();
+        prepareBlend (sticker);
     }
     if (sticker.image.isValid())
         blitSticker (screen, sticker);
 }
 
-// The sticker over the screen image, pixel by pixel with the framework's own blend, as drawing it
-// at its place would do; the clear pixels between the glyphs, which that blend leaves as they
-// are, are passed over. Where the screen is not drawn to plainly, the framework draws it.
+void VhsScreen::prepareBlend (Sticker& sticker)
+{
+    sticker.rows.clear();
+    sticker.add.clear();
+    sticker.through.clear();
+    if (! sticker.image.isValid())
+        return;
+    const juce::Image::BitmapData px (sticker.image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < px.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (y));
+        int left = 0, right = px.width - 1;
+        while (left <= right && row[left].getAlpha() == 0)
+            ++left;
+        while (right >= left && row[right].getAlpha() == 0)
+            --right;
+        if (left > right)
+            continue;
+        sticker.rows.push_back ({ y, left, right - left + 1 });
+        for (int x = left; x <= right; ++x)
+        {
+            // The screen pixel's own byte order, taken from the screen's pixel type.
+            juce::PixelRGB value;
+            value.set (row[x]);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*> (&value);
+            sticker.add.insert (sticker.add.end(), bytes, bytes + 3);
+            sticker.through.insert (sticker.through.end(), 3, (std::uint16_t) (256 - row[x].getAlpha()));
+        }
+    }
+}
+
+namespace
+{
+// PixelRGB::blend of a premultiplied pixel, one byte at a time: the value it adds plus what
+// its alpha lets through of the byte, at most 255. A clear pixel adds 0 and lets all through.
+VEXLO_VECTORISE void blendBytes (std::uint8_t* out, const std::uint8_t* add, const std::uint16_t* through, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const auto v = (std::uint16_t) (add[j] + (std::uint16_t) ((std::uint16_t) (out[j] * through[j]) >> 8));
+        out[j] = (std::uint8_t) (v > 255 ? 255 : v);
+    }
+}
+} // namespace
+
+// The sticker over the screen image with the framework's own blend, as drawing it at its place
+// would do. Where the screen is not drawn to plainly, the framework draws it.
 void VhsScreen::blitSticker (juce::Graphics& screen, const Sticker& sticker)
 {
     const auto area = juce::Rectangle<int> (sticker.at.x, sticker.at.y, sticker.image.getWidth(), sticker.image.getHeight());
@@ -929,16 +1022,13 @@ void VhsScreen::blitSticker (juce::Graphics& screen, const Sticker& sticker)
         screen.drawImageAt (sticker.image, sticker.at.x, sticker.at.y);
         return;
     }
-    const juce::Image::BitmapData src (sticker.image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst (screenImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                        juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < src.height; ++y)
+    size_t offset = 0;
+    for (const auto& row : sticker.rows)
     {
-        const auto* in = reinterpret_cast<const juce::PixelARGB*> (src.getLinePointer (y));
-        auto* out = reinterpret_cast<juce::PixelRGB*> (dst.getLinePointer (y));
-        for (int x = 0; x < src.width; ++x)
-            if (in[x].getAlpha() != 0)
-                out[x].blend (in[x]);
+        blendBytes (dst.getPixelPointer (row.x, row.y), sticker.add.data() + offset, sticker.through.data() + offset, row.n * 3);
+        offset += (size_t) row.n * 3;
     }
 }
 

@@ -151,6 +151,61 @@ TEST (WindowRenderer, RefusesWhatItCannotCopyExactly)
     EXPECT_TRUE (cc::copyImageStraight (plain, rgb, 0, 0, std::vector<juce::Rectangle<float>> { { 0, 0, 64, 48 } }).isEmpty());
 }
 
+// Clipping to and filling a path through kept edge tables writes what the framework's own clip
+// and fill write, when the table is reused, when the clip bounds change under it, and it leaves the
+// clip as it was once a pending save is restored.
+TEST (WindowRenderer, KeptPathTablesGiveTheFrameworksPixels)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (6.3f, 5.1f, 80.0f, 52.7f, 12.0f);
+    juce::Path ring;
+    juce::PathStrokeType (1.0f).createStrokedPath (ring, outline);
+    juce::RectangleList<int> holed (windowClip);
+    holed.subtract ({ 20, 15, 50, 30 });
+    const struct
+    {
+        const char* name;
+        juce::RectangleList<int> clip;
+        juce::AffineTransform transform;
+    } cases[] = {
+        { "rectangles, whole placement", windowClip, {} },
+        { "rectangles with a hole, between pixels", holed, juce::AffineTransform::translation (0.4f, 0.7f) },
+        { "scaled as at 1.4", windowClip, juce::AffineTransform::scale (1.4f).translated (0.6f, 0.2f) },
+    };
+    cc::KeptPathTable clipTable, fillTable; // kept across the cases, as across frames
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", pass " + juce::String (pass));
+            const auto draw = [&] (juce::Graphics& g, bool kept)
+            {
+                g.addTransform (c.transform);
+                g.saveState();
+                kept ? cc::reduceClipRegion (g, outline, clipTable) : (void) g.reduceClipRegion (outline);
+                g.setColour (juce::Colour (0x80c0e0ff));
+                g.fillAll();
+                g.setColour (juce::Colour (0x59cfe8ff));
+                kept ? cc::fillPath (g, ring, fillTable) : g.fillPath (ring);
+                g.restoreState();
+                g.setColour (juce::Colour (0x30ff0000));
+                g.fillAll();
+            };
+            auto reference = blankTarget (100, 70);
+            {
+                juce::LowLevelGraphicsSoftwareRenderer renderer (reference, {}, c.clip);
+                juce::Graphics g (renderer);
+                draw (g, false);
+            }
+            auto target = blankTarget (100, 70);
+            {
+                cc::WindowRenderer renderer (target, {}, c.clip);
+                juce::Graphics g (renderer);
+                draw (g, true);
+            }
+            EXPECT_EQ (differingPixels (target, reference), 0);
+        }
+}
+
 // The scope painted as a window paints it (through the kit's look-and-feel renderer) equals the
 // scope painted into an image, where the screen goes through the framework's drawing alone.
 struct WindowRendererScope : vhstest::ScopeTest
