@@ -6,8 +6,9 @@
 // With --editor its editor is shown in a window of its own, at the window scale S (stored as
 // "uiScale") and, with D, at the global desktop scale D (2 paints four physical pixels per unit).
 // After 3 s of warm-up it reads the process's utime + stime from /proc over N seconds (20 unless
-// told) and prints one line: CPU % of one core, and the audio thread's mean and 99th-percentile
-// time per block in microseconds. bench/editor_cpu.sh runs the whole table under Xvfb.
+// told) and prints one line: CPU % of one core (and the message thread's share), and the audio
+// thread's mean and 99th-percentile time per block in microseconds. bench/editor_cpu.sh runs the
+// whole table under Xvfb.
 // --ticks replays N animation frames instead, the same on every run: no audio thread and no timers;
 // each frame processes one tick of audio, runs the editor's frame timers by hand and has the
 // window paint what they asked for, through JUCE's own repaint path (clear, paint, copy to X).
@@ -50,10 +51,10 @@ void ignoreXErrors()
         setHandler ([] (void*, void*) { return 0; });
 }
 
-// utime + stime of this process in seconds.
-double processCpuSeconds()
+// utime + stime in seconds from a /proc stat file: of the process, or of one of its threads.
+double cpuSeconds (const char* statFile)
 {
-    std::ifstream in ("/proc/self/stat");
+    std::ifstream in (statFile);
     std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     const auto close = stat.rfind (')');
     if (close == std::string::npos)
@@ -69,6 +70,10 @@ double processCpuSeconds()
     }
     return (double) (utime + stime) / (double) sysconf (_SC_CLK_TCK);
 }
+
+double processCpuSeconds() { return cpuSeconds ("/proc/self/stat"); }
+// The calling thread's (the message thread's, called from main).
+double threadCpuSeconds() { return cpuSeconds ("/proc/thread-self/stat"); }
 
 // Plays blocks at the pace of a 48 kHz device and keeps each block's processing time.
 class AudioThread
@@ -322,10 +327,10 @@ int main (int argc, char** argv)
     runMessagesFor (3.0);
     if (audio != nullptr)
         audio->startRecording();
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = processCpuSeconds(), message0 = threadCpuSeconds();
     const auto t0 = Clock::now();
     runMessagesFor (seconds);
-    const double cpu1 = processCpuSeconds();
+    const double cpu1 = processCpuSeconds(), message1 = threadCpuSeconds();
     const double wall = std::chrono::duration<double> (Clock::now() - t0).count();
 
     std::vector<double> times;
@@ -341,9 +346,9 @@ int main (int argc, char** argv)
         p99 = times[times.size() * 99 / 100];
     }
 
-    std::printf ("editor %-4s scale %.2f display %.1f %-9s cpu %6.2f %%  block mean %7.2f us  p99 %7.2f us  (%zu blocks)\n",
+    std::printf ("editor %-4s scale %.2f display %.1f %-9s cpu %6.2f %%  (message thread %5.2f %%)  block mean %7.2f us  p99 %7.2f us  (%zu blocks)\n",
                  floor ? "floor" : withEditor ? "open" : "none", scale, displayScale, idle ? "idle" : "animating",
-                 100.0 * (cpu1 - cpu0) / wall, mean, p99, times.size());
+                 100.0 * (cpu1 - cpu0) / wall, 100.0 * (message1 - message0) / wall, mean, p99, times.size());
 
     if (editor != nullptr)
     {

@@ -48,10 +48,31 @@ __attribute__ ((target ("ssse3"))) void rgbToArgbShuffled (const std::uint8_t* s
     rgbToArgbPlain (src + 3 * i, dst + 4 * i, n - i);
 }
 
+// Eight pixels per shuffle: each half of the register takes four pixels from its own 16 bytes.
+__attribute__ ((target ("avx2"))) void rgbToArgbShuffledWide (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
+{
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32 ((int) 0xff000000u);
+    int i = 0;
+    // The second half's load reads 16 bytes from pixel i + 4: two more pixels must follow.
+    for (; i + 10 <= n; i += 8)
+    {
+        const __m128i low = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i));
+        const __m128i high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i + 12));
+        const __m256i v = _mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dst + 4 * i), _mm256_or_si256 (_mm256_shuffle_epi8 (v, spread), opaque));
+    }
+    rgbToArgbShuffled (src + 3 * i, dst + 4 * i, n - i);
+}
+
 void rgbToArgb (const std::uint8_t* src, std::uint8_t* dst, int n) noexcept
 {
+    static const bool wide = __builtin_cpu_supports ("avx2");
     static const bool shuffles = __builtin_cpu_supports ("ssse3");
-    if (shuffles)
+    if (wide)
+        rgbToArgbShuffledWide (src, dst, n);
+    else if (shuffles)
         rgbToArgbShuffled (src, dst, n);
     else
         rgbToArgbPlain (src, dst, n);
@@ -192,8 +213,12 @@ juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image
 
 void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels)
 {
-    if (auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext()))
+    if (auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext()); renderer != nullptr && ! pixels.isEmpty())
+    {
+        // A save the Graphics still owes its context is made before the clip changes.
+        g.addTransform ({});
         renderer->excludeTargetPixels (pixels);
+    }
 }
 
 void reduceClipRegion (juce::Graphics& g, const juce::Path& path, KeptPathTable& kept)

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "BinaryData.h"
+#include "cc/WindowRenderer.h"
 
 #include <cmath>
 
@@ -185,8 +186,23 @@ void VexloSidechainEditor::drawBackgroundCache (juce::Graphics& g, float s, juce
                               .getIntersection (backgroundCache.getBounds());
         if (part.isEmpty())
             return;
-        g.drawImageTransformed (backgroundCache.getClippedImage (part),
-                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (placed));
+        const auto image = backgroundCache.getClippedImage (part);
+        juce::Graphics::ScopedSaveState save (g);
+        if (origin.isOrigin())
+        {
+            // The cache is opaque: in a window it is copied straight in where it can be, in
+            // physical pixels, and drawn below only where it was not.
+            juce::RectangleList<int> copied;
+            {
+                juce::Graphics::ScopedSaveState physical (g);
+                g.addTransform (juce::AffineTransform::scale (1.0f / s));
+                // Opaque all over: the whole clip is solid, and then some against the copy's
+                // rounding margin.
+                copied = cc::copyImageStraight (g, image, part.getX(), part.getY(), { g.getClipBounds().toFloat().expanded (2.0f) });
+            }
+            cc::excludeTargetPixels (g, copied);
+        }
+        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (placed));
         return;
     }
     g.drawImageTransformed (backgroundCache, placed);

@@ -191,6 +191,14 @@ void VhsScreen::paint (juce::Graphics& g)
             around.subtract ({ 20, 9, innerW - 24, innerH - 2 });
             around.subtract ({ 9, 20, innerW - 2, innerH - 24 });
         }
+        juce::Graphics::ScopedSaveState frameSave (g);
+        if (backdrop)
+        {
+            // An opaque frame is copied straight into the window where it can be; the bands below
+            // draw what is left.
+            g.reduceClipRegion (around);
+            cc::excludeTargetPixels (g, copyOneToOne (g, frameLayer, 0, 0, scale, { getLocalBounds().toFloat().expanded (2.0f) }));
+        }
         for (const auto& band : around)
         {
             if (! g.clipRegionIntersects (band))

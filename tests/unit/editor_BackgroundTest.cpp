@@ -102,3 +102,42 @@ TEST_F (EditorBackground, TitleAndCaptionsChangeWithThePage)
     EXPECT_GT (differs ({ 834, 296, 352, 30 }), 20); // "DUCKING" becomes "FINE"
     EXPECT_EQ (differs ({ 54, 590, 420, 182 }), 0);  // the trigger zone stays
 }
+
+// The whole editor, and a curve-editor strip of it as the play line repaints it, painted through
+// the kit's window renderer (which copies the opaque background and the scope's frame straight
+// in) equals the framework's own painting, at whole and fractional physical scales. Each paint
+// gets a fresh editor: the scope's noise differs from one paint to the next.
+TEST_F (EditorBackground, WindowPaintingEqualsTheFrameworksOwn)
+{
+    for (const float scale : { 1.0f, 1.4f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (1240.0f * scale), h = juce::roundToInt (818.0f * scale);
+        const auto strip = (open().getLocalArea (&editor->curveEditor, juce::Rectangle<int> (40, 5, 10, 120)).toFloat() * scale)
+                               .getSmallestIntegerContainer();
+        for (const auto& area : { juce::Rectangle<int> (0, 0, w, h), strip })
+        {
+            const auto paint = [&] (bool window)
+            {
+                auto& e = open();
+                juce::Image target (juce::Image::ARGB, w, h, true);
+                const juce::RectangleList<int> clip (area);
+                std::unique_ptr<juce::LowLevelGraphicsContext> context;
+                if (window)
+                    context = e.getLookAndFeel().createGraphicsContext (target, {}, clip);
+                else
+                    context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (target, juce::Point<int>(), clip);
+                juce::Graphics g (*context);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                e.paintEntireComponent (g, true);
+                return target;
+            };
+            const auto inWindow = paint (true), reference = paint (false);
+            int differing = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    differing += inWindow.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << area.toString();
+        }
+    }
+}
