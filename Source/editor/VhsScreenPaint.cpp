@@ -21,6 +21,7 @@
 namespace
 {
 constexpr int numColumns = vs::ScopeHistory::numColumns;
+static_assert ((numColumns & (numColumns - 1)) == 0, "the history wraps by masking");
 
 juce::Colour withAlphaByte (juce::Colour c, int a)
 {
@@ -312,7 +313,7 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
         float out = 0.0f, sc = 0.0f, gain = 1.0f, ring = 0.0f;
         for (auto c = a; c <= e; ++c)
         {
-            const auto i = (size_t) (((c % numColumns) + numColumns) % numColumns);
+            const auto i = (size_t) (c & (numColumns - 1)); // c modulo numColumns, for any c
             // Comparisons written so that a value that is no number is passed over.
             if (hist.scopeOutPeak[i] > out) out = hist.scopeOutPeak[i];
             if (hist.scopeScPeak[i] > sc) sc = hist.scopeScPeak[i];
@@ -975,11 +976,14 @@ void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool chan
 void VhsScreen::prepareBlend (Sticker& sticker)
 {
     sticker.rows.clear();
-    sticker.add.clear();
-    sticker.through.clear();
     if (! sticker.image.isValid())
+    {
+        sticker.add.clear();
+        sticker.through.clear();
         return;
+    }
     const juce::Image::BitmapData px (sticker.image, juce::Image::BitmapData::readOnly);
+    size_t bytes = 0;
     for (int y = 0; y < px.height; ++y)
     {
         const auto* row = reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (y));
@@ -988,20 +992,35 @@ void VhsScreen::prepareBlend (Sticker& sticker)
             ++left;
         while (right >= left && row[right].getAlpha() == 0)
             --right;
-        if (left > right)
-            continue;
-        sticker.rows.push_back ({ y, left, right - left + 1 });
-        for (int x = left; x <= right; ++x)
+        if (left <= right)
+        {
+            sticker.rows.push_back ({ y, left, right - left + 1 });
+            bytes += (size_t) (right - left + 1) * 3;
+        }
+    }
+    sticker.add.resize (bytes);
+    sticker.through.resize (bytes);
+    auto* add = sticker.add.data();
+    auto* through = sticker.through.data();
+    for (const auto& r : sticker.rows)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (r.y));
+        for (int x = r.x; x < r.x + r.n; ++x)
         {
             // The screen pixel's own byte order, taken from the screen's pixel type.
             juce::PixelRGB value;
             value.set (row[x]);
-            const auto* bytes = reinterpret_cast<const std::uint8_t*> (&value);
-            sticker.add.insert (sticker.add.end(), bytes, bytes + 3);
-            sticker.through.insert (sticker.through.end(), 3, (std::uint16_t) (256 - row[x].getAlpha()));
+            std::memcpy (add, &value, 3);
+            add += 3;
+            const auto let = (std::uint16_t) (256 - row[x].getAlpha());
+            *through++ = let;
+            *through++ = let;
+            *through++ = let;
         }
     }
 }
+
+static_assert (sizeof (juce::PixelRGB) == 3, "the screen's pixels are three bytes");
 
 namespace
 {
