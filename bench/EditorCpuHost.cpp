@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,9 +207,12 @@ int replayTicks (vbench::EditorRig& rig, juce::AudioProcessorEditor& base, int f
         return 1;
     VBlankCount vblanks;
     peer->addVBlankListener (&vblanks);
+    // Long enough, even on a loaded machine or under valgrind, for the server to have answered
+    // the last frame's copy, so that the next frame paints in full inside liveTick.
     const auto settle = [&]
     {
-        for (const int until = vblanks.count + 3; vblanks.count < until;)
+        const auto until = Clock::now() + std::chrono::milliseconds (60);
+        for (const int ticks = vblanks.count + 6; vblanks.count < ticks || Clock::now() < until;)
             juce::dispatchNextMessageOnSystemQueue (false);
     };
     const auto audioOfOneFrame = [&]
@@ -222,13 +226,28 @@ int replayTicks (vbench::EditorRig& rig, juce::AudioProcessorEditor& base, int f
         audioOfOneFrame();
         runFrame (editor, n);
     }
+    // The scope's half-resolution picture changes on every paint (its noise specks): a frame whose
+    // picture did not change was not painted inside liveTick, and the count would be off.
+    const auto pictureSum = [&]
+    {
+        const auto& picture = editor.scope.getContentImage();
+        const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+        std::uint64_t sum = 0;
+        for (int y = 0; y < data.height; ++y)
+            for (int i = 0; i < data.width * data.pixelStride; ++i)
+                sum = sum * 31 + data.getLinePointer (y)[i];
+        return sum;
+    };
     std::vector<double> ms;
+    int missed = 0;
     for (int n = 0; n < frames; ++n)
     {
         audioOfOneFrame();
+        const auto before = pictureSum();
         const double t0 = threadMs();
         liveTick (editor, n);
         ms.push_back (threadMs() - t0);
+        missed += pictureSum() == before ? 1 : 0;
     }
     peer->removeVBlankListener (&vblanks);
     double mean = 0.0;
@@ -236,7 +255,8 @@ int replayTicks (vbench::EditorRig& rig, juce::AudioProcessorEditor& base, int f
         mean += v;
     mean /= (double) ms.size();
     std::sort (ms.begin(), ms.end());
-    std::printf ("ticks %d  message thread per frame: mean %.3f ms  median %.3f ms\n", frames, mean, ms[ms.size() / 2]);
+    std::printf ("ticks %d  message thread per frame: mean %.3f ms  median %.3f ms%s\n", frames, mean, ms[ms.size() / 2],
+                 missed > 0 ? ("  (" + std::to_string (missed) + " frames painted outside the count: not comparable)").c_str() : "");
     return 0;
 }
 

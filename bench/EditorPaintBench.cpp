@@ -9,7 +9,8 @@
 //           Linux window does it (without the copy to the X server);
 //   editor  the whole editor.
 // The generator and animation states are the same on every run, so runs compare.
-// `vexlo_paint_bench FRAMES CONFIG` runs one configuration only: 1.0, 1.4 or phys2.
+// `vexlo_paint_bench FRAMES CONFIG` runs one configuration only: 1.0, 1.4 or phys2;
+// `vexlo_paint_bench FRAMES CONFIG window` paints only the window column, once per frame.
 // `vexlo_paint_bench --png DIR` writes one frame of each configuration as PNG instead.
 // `vexlo_paint_bench --hash [FRAMES]` prints, per configuration, one hash of every frame's pixels
 // (the scope alone and the window path), with the bar shift switched on halfway: equal hashes
@@ -195,7 +196,7 @@ void printHashes (int frames)
     }
 }
 
-void benchmark (int frames, const char* only)
+void benchmark (int frames, const char* only, bool windowOnly)
 {
     std::printf ("%-8s %22s %22s %22s %22s\n", "scale", "scope ms mean/median", "frame ms mean/median", "window ms mean/median",
                  "editor ms mean/median");
@@ -223,6 +224,13 @@ void benchmark (int frames, const char* only)
         for (int i = 0; i < frames; ++i)
         {
             s.tick();
+            if (windowOnly)
+            {
+                // Each frame painted once, as a window does: the window column alone then holds
+                // the whole of a frame's work (the traces' and texts' redraws too).
+                windowMs.ms.push_back (timeMs ([&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); }));
+                continue;
+            }
             scopeMs.ms.push_back (timeMs ([&] { paintInto (scopeImg, scope, scopeScale, {}); }));
             frameMs.ms.push_back (timeMs ([&] { paintInto (editorImg, *s.editor, cfg.displayScale, scopeArea); }));
             windowMs.ms.push_back (timeMs ([&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); }));
@@ -248,6 +256,7 @@ int main (int argc, char** argv)
         printHashes (argc >= 3 ? std::max (2, std::atoi (argv[2])) : 360);
         return 0;
     }
-    benchmark (argc >= 2 ? std::max (10, std::atoi (argv[1])) : 150, argc >= 3 ? argv[2] : nullptr);
+    benchmark (argc >= 2 ? std::max (10, std::atoi (argv[1])) : 150, argc >= 3 ? argv[2] : nullptr,
+               argc >= 4 && std::strcmp (argv[3], "window") == 0);
     return 0;
 }
