@@ -162,24 +162,48 @@ const juce::EdgeTable& KeptPathTable::tableFor (const juce::Path& p, juce::Recta
     return *table;
 }
 
-// As the renderer's clipToPath: the table over the bounds of the clip as an edge table.
+namespace
+{
+bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+{
+    if (a.getNumRectangles() != b.getNumRectangles())
+        return false;
+    for (int i = 0; i < a.getNumRectangles(); ++i)
+        if (a.getRectangle (i) != b.getRectangle (i))
+            return false;
+    return true;
+}
+} // namespace
+
+// As the renderer's clipToPath: the table over the bounds of the clip as an edge table. A clip of
+// rectangles that was clipped to the same path before becomes what it became then.
 void WindowRenderer::clipToPath (const juce::Path& path, KeptPathTable& kept)
 {
     auto& state = *stack;
     if (state.clip == nullptr)
         return;
-    state.cloneClipIfMultiplyReferenced();
-    juce::Rectangle<int> bounds;
+    const auto transform = state.transform.getTransformWith ({});
     if (auto* rectangles = dynamic_cast<RectangleRegion*> (state.clip.get()))
-        bounds = rectangles->clip.getBounds();
-    else if (auto* edges = dynamic_cast<EdgeTableRegion*> (state.clip.get()))
-        bounds = edges->edgeTable.getMaximumBounds();
-    else
     {
-        state.clipToPath (path, {});
+        if (kept.clipAfter != nullptr && kept.table != nullptr && kept.transform == transform && kept.path == path
+            && sameRectangles (kept.clipBefore, rectangles->clip))
+        {
+            state.clip = *new EdgeTableRegion (*kept.clipAfter);
+            return;
+        }
+        const auto before = rectangles->clip;
+        state.cloneClipIfMultiplyReferenced();
+        state.clip = state.clip->clipToEdgeTable (kept.tableFor (path, before.getBounds(), transform));
+        auto* after = state.clip != nullptr ? dynamic_cast<EdgeTableRegion*> (state.clip.get()) : nullptr;
+        kept.clipBefore = before;
+        kept.clipAfter = after != nullptr ? std::make_unique<juce::EdgeTable> (after->edgeTable) : nullptr;
         return;
     }
-    state.clip = state.clip->clipToEdgeTable (kept.tableFor (path, bounds, state.transform.getTransformWith ({})));
+    state.cloneClipIfMultiplyReferenced();
+    if (auto* edges = dynamic_cast<EdgeTableRegion*> (state.clip.get()))
+        state.clip = state.clip->clipToEdgeTable (kept.tableFor (path, edges->edgeTable.getMaximumBounds(), transform));
+    else
+        state.clipToPath (path, {});
 }
 
 // As the renderer's fillPath: the table over the clip's bounds, filled with the current fill.

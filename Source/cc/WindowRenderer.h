@@ -14,6 +14,9 @@ struct KeptPathTable
     juce::Rectangle<int> bounds;
     juce::AffineTransform transform;
     std::unique_ptr<juce::EdgeTable> table;
+    // As a clip: the rectangles it was last applied to, and the clip they became.
+    juce::RectangleList<int> clipBefore;
+    std::unique_ptr<juce::EdgeTable> clipAfter;
 
     const juce::EdgeTable& tableFor (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t);
 };

@@ -152,8 +152,8 @@ TEST (WindowRenderer, RefusesWhatItCannotCopyExactly)
 }
 
 // Clipping to and filling a path through kept edge tables writes what the framework's own clip
-// and fill write, when the table is reused, when the clip bounds change under it, and it leaves the
-// clip as it was once a pending save is restored.
+// and fill write, when the table or the clip it made is reused, when the clip changes under it,
+// and it leaves the clip as it was once a pending save is restored.
 TEST (WindowRenderer, KeptPathTablesGiveTheFrameworksPixels)
 {
     juce::Path outline;
@@ -196,13 +196,17 @@ TEST (WindowRenderer, KeptPathTablesGiveTheFrameworksPixels)
                 juce::Graphics g (renderer);
                 draw (g, false);
             }
-            auto target = blankTarget (100, 70);
+            // The second paint in a row finds the clip it made the first time.
+            for (int again = 0; again < 2; ++again)
             {
-                cc::WindowRenderer renderer (target, {}, c.clip);
-                juce::Graphics g (renderer);
-                draw (g, true);
+                auto target = blankTarget (100, 70);
+                {
+                    cc::WindowRenderer renderer (target, {}, c.clip);
+                    juce::Graphics g (renderer);
+                    draw (g, true);
+                }
+                EXPECT_EQ (differingPixels (target, reference), 0) << "paint " << again;
             }
-            EXPECT_EQ (differingPixels (target, reference), 0);
         }
 }
 
