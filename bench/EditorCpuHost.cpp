@@ -228,16 +228,7 @@ int replayTicks (vbench::EditorRig& rig, juce::AudioProcessorEditor& base, int f
     }
     // The scope's half-resolution picture changes on every paint (its noise specks): a frame whose
     // picture did not change was not painted inside liveTick, and the count would be off.
-    const auto pictureSum = [&]
-    {
-        const auto& picture = editor.scope.getContentImage();
-        const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
-        std::uint64_t sum = 0;
-        for (int y = 0; y < data.height; ++y)
-            for (int i = 0; i < data.width * data.pixelStride; ++i)
-                sum = sum * 31 + data.getLinePointer (y)[i];
-        return sum;
-    };
+    const auto pictureSum = [&] { return vbench::hashPixels (vbench::hashStart, editor.scope.getContentImage()); };
     std::vector<double> ms;
     int missed = 0;
     for (int n = 0; n < frames; ++n)

@@ -154,18 +154,6 @@ void writePngs (const char* dir)
     }
 }
 
-std::uint64_t hashPixels (std::uint64_t h, const juce::Image& image)
-{
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < data.height; ++y)
-    {
-        const auto* row = data.getLinePointer (y);
-        for (int i = 0; i < data.width * data.pixelStride; ++i)
-            h = (h ^ row[i]) * 0x100000001b3ull;
-    }
-    return h;
-}
-
 void printHashes (int frames)
 {
     for (const auto& cfg : configs)
@@ -176,7 +164,7 @@ void printHashes (int frames)
         auto scopeImg = imageFor (scope, scopeScale);
         auto editorImg = imageFor (*s.editor, cfg.displayScale);
         const auto tickArea = s.editor->getLocalArea (&scope, scope.getLocalBounds().reduced (7));
-        std::uint64_t scopeHash = 0xcbf29ce484222325ull, windowHash = scopeHash;
+        std::uint64_t scopeHash = vbench::hashStart, windowHash = scopeHash;
         int glitchFrames = 0;
         for (int i = 0; i < frames; ++i)
         {
@@ -186,8 +174,8 @@ void printHashes (int frames)
             glitchFrames += scope.getGlitch() >= 0.0f ? 1 : 0;
             // Every other frame the window path paints first, so that each path also meets
             // frames in which the picture changed since the last paint.
-            const auto scopeFrame = [&] { paintInto (scopeImg, scope, scopeScale, {}); scopeHash = hashPixels (scopeHash, scopeImg); };
-            const auto windowFrame = [&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); windowHash = hashPixels (windowHash, editorImg); };
+            const auto scopeFrame = [&] { paintInto (scopeImg, scope, scopeScale, {}); scopeHash = vbench::hashPixels (scopeHash, scopeImg); };
+            const auto windowFrame = [&] { paintAsWindow (editorImg, *s.editor, cfg.displayScale, tickArea); windowHash = vbench::hashPixels (windowHash, editorImg); };
             if (i % 2 == 0) { scopeFrame(); windowFrame(); }
             else { windowFrame(); scopeFrame(); }
         }

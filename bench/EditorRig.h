@@ -3,6 +3,7 @@
 // the main input, a kick every 0.5 s on the sidechain and a rolling 120 BPM transport, so the
 // scope, the play line and the gain reduction all move. Every run produces the same blocks.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include "PluginProcessor.h"
 #include "support/FakePlayHead.h"
@@ -83,4 +84,17 @@ struct EditorRig
         playHead.advance (blockSize, sampleRate);
     }
 };
+// Folds every byte of an image's pixels into an FNV-1a hash.
+inline std::uint64_t hashPixels (std::uint64_t h, const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* row = data.getLinePointer (y);
+        for (int i = 0; i < data.width * data.pixelStride; ++i)
+            h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+constexpr std::uint64_t hashStart = 0xcbf29ce484222325ull;
 } // namespace vbench

@@ -185,7 +185,7 @@ void WindowRenderer::clipToPath (const juce::Path& path, KeptPathTable& kept)
     const auto transform = state.transform.getTransformWith ({});
     if (auto* rectangles = dynamic_cast<RectangleRegion*> (state.clip.get()))
     {
-        if (kept.clipAfter != nullptr && kept.table != nullptr && kept.transform == transform && kept.path == path
+        if (kept.clipAfter != nullptr && kept.transform == transform && kept.path == path
             && sameRectangles (kept.clipBefore, rectangles->clip))
         {
             state.clip = *new EdgeTableRegion (*kept.clipAfter);
@@ -233,6 +233,19 @@ juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image
 {
     auto* renderer = dynamic_cast<WindowRenderer*> (&g.getInternalContext());
     return renderer != nullptr ? renderer->copyImageAt (image, x, y, solid) : juce::RectangleList<int>();
+}
+
+juce::RectangleList<int> copyImageOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale,
+                                            const std::vector<juce::Rectangle<float>>& solid)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    std::vector<juce::Rectangle<float>> physical;
+    for (const auto& r : solid)
+        physical.push_back (r * scale);
+    return copyImageStraight (g, image, x, y, physical);
 }
 
 void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels)

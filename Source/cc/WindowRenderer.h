@@ -22,9 +22,10 @@ struct KeptPathTable
 };
 
 // The framework's software renderer, as the kit's look-and-feel creates it for a window's repaint,
-// with one addition: an opaque image can be copied straight into the pixels it renders to. The
-// framework's own image drawing goes pixel by pixel through its generic fill code, which for a
-// large picture redrawn every frame costs more than drawing the picture did.
+// with two additions for pictures redrawn every frame. An opaque image can be copied straight into
+// the pixels it renders to: the framework's own image drawing goes pixel by pixel through its
+// generic fill code, which for a large picture costs more than drawing the picture did. And a
+// path's edge table, which the framework builds again for every clip or fill, can be kept.
 class WindowRenderer : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
@@ -54,6 +55,10 @@ private:
 
 // copyImageAt on the context behind `g` when it is a WindowRenderer; nothing written otherwise.
 juce::RectangleList<int> copyImageStraight (juce::Graphics& g, const juce::Image& image, int x, int y,
+                                            const std::vector<juce::Rectangle<float>>& solid);
+// copyImageStraight for an image of physical pixels placed at (x, y) physical pixels from the
+// current origin, `solid` in the current units, `scale` physical pixels to the unit.
+juce::RectangleList<int> copyImageOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale,
                                             const std::vector<juce::Rectangle<float>>& solid);
 // excludeTargetPixels on the context behind `g` when it is a WindowRenderer.
 void excludeTargetPixels (juce::Graphics& g, const juce::RectangleList<int>& pixels);

@@ -190,17 +190,11 @@ void VexloSidechainEditor::drawBackgroundCache (juce::Graphics& g, float s, juce
         juce::Graphics::ScopedSaveState save (g);
         if (origin.isOrigin())
         {
-            // The cache is opaque: in a window it is copied straight in where it can be, in
-            // physical pixels, and drawn below only where it was not.
-            juce::RectangleList<int> copied;
-            {
-                juce::Graphics::ScopedSaveState physical (g);
-                g.addTransform (juce::AffineTransform::scale (1.0f / s));
-                // Opaque all over: the whole clip is solid, and then some against the copy's
-                // rounding margin.
-                copied = cc::copyImageStraight (g, image, part.getX(), part.getY(), { g.getClipBounds().toFloat().expanded (2.0f) });
-            }
-            cc::excludeTargetPixels (g, copied);
+            // The cache is opaque: in a window it is copied straight in where it can be, and drawn
+            // below only where it was not. Opaque all over, the whole clip is solid, and then
+            // some against the copy's rounding margin.
+            cc::excludeTargetPixels (g, cc::copyImageOneToOne (g, image, part.getX(), part.getY(), s,
+                                                               { g.getClipBounds().toFloat().expanded (2.0f) }));
         }
         g.drawImageTransformed (image, juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (placed));
         return;

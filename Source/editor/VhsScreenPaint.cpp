@@ -112,24 +112,32 @@ VEXLO_VECTORISE bool anyNotClear (const std::uint32_t* row, int n) noexcept
     return (any & alphaBits) != 0;
 }
 
+// From the first to the last pixel of row y that is not clear; empty when the row is clear.
+juce::Range<int> usedSpan (const juce::Image::BitmapData& px, int y) noexcept
+{
+    const auto* r = reinterpret_cast<const std::uint32_t*> (px.getLinePointer (y));
+    if (! anyNotClear (r, px.width))
+        return {};
+    int left = 0, right = px.width - 1;
+    while ((r[left] & alphaBits) == 0)
+        ++left;
+    while ((r[right] & alphaBits) == 0)
+        --right;
+    return { left, right + 1 };
+}
+
 // The smallest rectangle holding every pixel that is not clear.
 juce::Rectangle<int> usedArea (const juce::Image& image)
 {
     const juce::Image::BitmapData px (image, juce::Image::BitmapData::readOnly);
-    const auto row = [&px] (int y) { return reinterpret_cast<const std::uint32_t*> (px.getLinePointer (y)); };
     int x0 = px.width, y0 = px.height, x1 = -1, y1 = -1;
     for (int y = 0; y < px.height; ++y)
     {
-        const auto* r = row (y);
-        if (! anyNotClear (r, px.width))
+        const auto span = usedSpan (px, y);
+        if (span.isEmpty())
             continue;
-        int left = 0, right = px.width - 1;
-        while ((r[left] & alphaBits) == 0)
-            ++left;
-        while ((r[right] & alphaBits) == 0)
-            --right;
-        x0 = std::min (x0, left);
-        x1 = std::max (x1, right);
+        x0 = std::min (x0, span.getStart());
+        x1 = std::max (x1, span.getEnd() - 1);
         y0 = std::min (y0, y);
         y1 = y;
     }
@@ -155,20 +163,6 @@ void drawOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, fl
         g.drawImageAt (image.getClippedImage (part), x + part.getX(), y + part.getY());
 }
 
-// As drawOneToOne, but only where `solid` (in component units) covers whole pixels, and only when
-// the context can write the window's pixels directly; returns the pixels written.
-juce::RectangleList<int> copyOneToOne (juce::Graphics& g, const juce::Image& image, int x, int y, float scale,
-                                       const std::vector<juce::Rectangle<float>>& solid)
-{
-    juce::Graphics::ScopedSaveState save (g);
-    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    std::vector<juce::Rectangle<float>> physical;
-    for (const auto& r : solid)
-        physical.push_back (r * scale);
-    return cc::copyImageStraight (g, image, x, y, physical);
-}
 } // namespace
 
 void VhsScreen::paint (juce::Graphics& g)
@@ -198,7 +192,7 @@ void VhsScreen::paint (juce::Graphics& g)
             // An opaque frame is copied straight into the window where it can be; the bands below
             // draw what is left.
             g.reduceClipRegion (around);
-            cc::excludeTargetPixels (g, copyOneToOne (g, frameLayer, 0, 0, scale, { getLocalBounds().toFloat().expanded (2.0f) }));
+            cc::excludeTargetPixels (g, cc::copyImageOneToOne (g, frameLayer, 0, 0, scale, { getLocalBounds().toFloat().expanded (2.0f) }));
         }
         for (const auto& band : around)
         {
@@ -252,7 +246,7 @@ void VhsScreen::paint (juce::Graphics& g)
         // Inside its rounded corners the screen is a plain copy: written straight into the window
         // where the renderer allows it, and then left alone by the clipped draw.
         const std::vector<juce::Rectangle<float>> solid { screen.reduced (corner, 0.0f), screen.reduced (0.0f, corner) };
-        const auto copied = copyOneToOne (g, screenImage, origin.x, origin.y, scale, solid);
+        const auto copied = cc::copyImageOneToOne (g, screenImage, origin.x, origin.y, scale, solid);
         cc::excludeTargetPixels (g, copied);
         cc::reduceClipRegion (g, screenOutline, cornerClip);
         drawOneToOne (g, screenImage, origin.x, origin.y, scale);
@@ -986,17 +980,11 @@ void VhsScreen::prepareBlend (Sticker& sticker)
     size_t bytes = 0;
     for (int y = 0; y < px.height; ++y)
     {
-        const auto* row = reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (y));
-        int left = 0, right = px.width - 1;
-        while (left <= right && row[left].getAlpha() == 0)
-            ++left;
-        while (right >= left && row[right].getAlpha() == 0)
-            --right;
-        if (left <= right)
-        {
-            sticker.rows.push_back ({ y, left, right - left + 1 });
-            bytes += (size_t) (right - left + 1) * 3;
-        }
+        const auto span = usedSpan (px, y);
+        if (span.isEmpty())
+            continue;
+        sticker.rows.push_back ({ y, span.getStart(), span.getLength() });
+        bytes += (size_t) span.getLength() * 3;
     }
     sticker.add.resize (bytes);
     sticker.through.resize (bytes);
