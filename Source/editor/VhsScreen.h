@@ -70,6 +70,10 @@ public:
     };
     std::vector<ShownText> shownTexts() const;
 
+    // Where glyphs from..to - 1 of a laid-out line and of its shadow's layout draw: a text's part is
+    // drawn and searched for its pixels only there.
+    static juce::Rectangle<float> glyphInk (const juce::GlyphArrangement& line, const juce::GlyphArrangement& shadow, int from, int to);
+
 private:
     VexloSidechainProcessor& processor;
     juce::Image contentImage;
@@ -112,16 +116,14 @@ private:
         juce::Image canvas;        // drawn into, and kept while its size holds; image is its used part
         juce::Point<int> canvasAt;
 
-        // The used part as the blend over the screen needs it, row by row from the first to the last
-        // pixel that is not clear: per byte of a screen pixel, the premultiplied value the sticker
-        // adds and the share of 256 it lets through.
+        // The used part as the blend over the screen needs it, in runs of pixels that are not
+        // clear: per byte of a screen pixel, the premultiplied value the sticker adds and its alpha.
         struct Row
         {
             int y, x, n;
         };
         std::vector<Row> rows;
-        std::vector<std::uint8_t> add;
-        std::vector<std::uint16_t> through;
+        std::vector<std::uint8_t> add, alpha;
     };
 
     // Everything below is at the display's physical resolution and drawn one image pixel to one
@@ -133,7 +135,7 @@ private:
     juce::Image screenBase;
     std::vector<std::uint8_t> widenedRows;
     std::vector<int> columnSource, firstColumn;
-    std::vector<std::uint32_t> widenedFrom;
+    float widenedWidth = 0.0f;
     std::vector<std::pair<juce::PixelARGB, juce::PixelARGB>> scanlineRows;
     float layerScale = 0.0f;
     int layerSkin = -1;
@@ -142,7 +144,7 @@ private:
     juce::Path screenOutline, glassEdge;
     float glassScale = 0.0f;
     cc::KeptPathTable cornerClip, edgeClip, glassFill;
-    Sticker wordSticker, timecodeSticker, statusSticker, grSticker, grRestSticker, legendSticker;
+    Sticker wordSticker, timecodeSticker, timecodeRestSticker, statusSticker, grSticker, grRestSticker, legendSticker;
 
     // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
     struct TraceKey
@@ -166,11 +168,24 @@ private:
     // The picture up to its hit marks, and the columns it was drawn from.
     juce::Image traceLayer, traceScratch;
     juce::Image gridLayer; // the background and the beat grid alone, which the columns do not change
+    juce::Path strokeOutline;
     TraceKey tracedKey;
     std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;
     std::vector<std::uint8_t> markedColumns, tracedMarks;
 
-    void renderContent (juce::Graphics& g, int pw, int ph);
+    // The picture is kept between paints. These are its pixels that may differ from the last
+    // picture (whole columns and single pixels), and where its play line and specks lie.
+    struct PictureChanges
+    {
+        bool all = true;
+        std::vector<juce::Range<int>> columns;
+        std::vector<juce::Point<int>> pixels;
+    };
+    PictureChanges pictureChanges;
+    int playColumn = -1;
+    std::vector<juce::Point<int>> speckPixels;
+
+    void renderContent (int pw, int ph);
     void paintGrid (juce::Graphics& g, const TraceKey& key);
     void paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key);
     void updateFrameLayer (float scale, bool caldra);
@@ -198,7 +213,7 @@ private:
     void composeStrips (int innerH, float scale, juce::Point<int> origin);
     void drawOverlays (juce::Graphics& g, int innerW, int innerH, float scale);
     void drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area, float scale,
-                      const std::function<void (juce::Graphics&)>& painter);
+                      const std::function<void (juce::Graphics&)>& painter, juce::Rectangle<float> ink = {});
     static void prepareBlend (Sticker& sticker);
     void blitSticker (juce::Graphics& screen, const Sticker& sticker);
     void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);

@@ -48,6 +48,15 @@ float textWidth (const juce::Font& f, const juce::String& text)
     return f.getStringWidthFloat (text);
 }
 
+// What juce::String (v, 1) gives for a finite value: the framework formats it through a
+// std::ostream made for each call, which costs more than the rest of a text's frame.
+juce::String oneDecimal (float v)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.1f", (double) v);
+    return text;
+}
+
 // A double made safe to truncate into 64 bits.
 juce::int64 wholePart (double v)
 {
@@ -205,11 +214,11 @@ void VhsScreen::paint (juce::Graphics& g)
     }
 
     if (contentImage.isNull() || contentImage.getWidth() != pw || contentImage.getHeight() != ph)
-        contentImage = juce::Image (juce::Image::ARGB, pw, ph, true);
     {
-        juce::Graphics pg (contentImage);
-        renderContent (pg, pw, ph);
+        contentImage = juce::Image (juce::Image::ARGB, pw, ph, true);
+        pictureChanges.all = true;
     }
+    renderContent (pw, ph);
 
     // The screen is composed in device pixels, with its top-left corner on a whole pixel.
     const juce::Point<int> origin (juce::roundToInt (8.0f * scale), juce::roundToInt (8.0f * scale));
@@ -260,7 +269,7 @@ void VhsScreen::paint (juce::Graphics& g)
     g.restoreState();
 }
 
-void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
+void VhsScreen::renderContent (int pw, int ph)
 {
     const bool caldra = cc::getSkin() == cc::Skin::caldra;
     const auto colours = coloursFor (caldra);
@@ -359,6 +368,7 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
     {
         traceLayer = juce::Image (juce::Image::ARGB, pw, ph, true);
     }
+    juce::Range<int> tracesChanged;
     if (from <= to && from == 0 && to == pw - 1)
     {
         {
@@ -368,6 +378,7 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
         gridLayer = traceLayer.createCopy();
         juce::Graphics tg (traceLayer);
         paintTraces (tg, from, to, key);
+        tracesChanged = { 0, pw };
     }
     else if (from <= to)
     {
@@ -386,11 +397,12 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
             juce::Graphics tg (traceScratch);
             paintTraces (tg, from, to, key);
         }
-        const int x0 = std::max (0, from - 6), x1 = std::min (pw, to + 7);
+        tracesChanged = { std::max (0, from - 6), std::min (pw, to + 7) };
         const juce::Image::BitmapData src (traceScratch, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData dst (traceLayer, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < ph; ++y)
-            std::memcpy (dst.getPixelPointer (x0, y), src.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) dst.pixelStride);
+            std::memcpy (dst.getPixelPointer (tracesChanged.getStart(), y), src.getPixelPointer (tracesChanged.getStart(), y),
+                         (size_t) tracesChanged.getLength() * (size_t) dst.pixelStride);
     }
     if (from <= to)
     {
@@ -402,34 +414,73 @@ void VhsScreen::renderContent (juce::Graphics& g, int pw, int ph)
         tracedMarks = markedColumns;
     }
 
+    // The picture takes from the traces (which are opaque and the same size) the columns they
+    // changed in and the pixels the last play line and specks covered.
+    const juce::Image::BitmapData traces (traceLayer, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData picture (contentImage, juce::Image::BitmapData::readWrite);
+    const auto takeColumns = [&] (juce::Range<int> columns)
     {
-        // A plain copy: the traces are opaque and the picture the same size.
-        const juce::Image::BitmapData traces (traceLayer, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData into (contentImage, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < ph; ++y)
-            std::memcpy (into.getLinePointer (y), traces.getLinePointer (y), (size_t) pw * (size_t) into.pixelStride);
+            std::memcpy (picture.getPixelPointer (columns.getStart(), y), traces.getPixelPointer (columns.getStart(), y),
+                         (size_t) columns.getLength() * (size_t) picture.pixelStride);
+        pictureChanges.columns.push_back (columns);
+    };
+    if (pictureChanges.all)
+    {
+        takeColumns ({ 0, pw });
     }
+    else
+    {
+        if (! tracesChanged.isEmpty())
+            takeColumns (tracesChanged);
+        if (playColumn >= 0 && ! tracesChanged.contains (playColumn))
+            takeColumns ({ playColumn, playColumn + 1 });
+        for (const auto at : speckPixels)
+        {
+            std::memcpy (picture.getPixelPointer (at.x, at.y), traces.getPixelPointer (at.x, at.y), (size_t) picture.pixelStride);
+            pictureChanges.pixels.push_back (at);
+        }
+    }
+
+    // A rectangle of whole pixels filled with a colour, as the renderer fills it: an opaque colour
+    // replaces the pixels, any other is blended over them.
+    const auto fillPixels = [&picture] (int x, int y0, int y1, juce::Colour colour)
+    {
+        const auto c = colour.getPixelARGB();
+        for (int y = y0; y < y1; ++y)
+        {
+            auto* p = reinterpret_cast<juce::PixelARGB*> (picture.getPixelPointer (x, y));
+            if (c.getAlpha() >= 0xff)
+                p->set (c);
+            else
+                p->blend (c);
+        }
+    };
 
     // P10: play position.
     double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
     if (shifted && p < c0)
         p += numColumns;
     const double px = (p - c0) * pw / numColumns;
-    if (px >= 0.0 && px <= pw)
+    playColumn = -1;
+    if (px >= 0.0 && px <= pw && juce::roundToInt (px) < pw)
     {
-        g.setColour (withOpacity (juce::Colours::white, 0.25f + 0.5f * activity));
-        g.fillRect (juce::roundToInt (px), 0, 1, ph);
+        playColumn = juce::roundToInt (px);
+        fillPixels (playColumn, 0, ph, withOpacity (juce::Colours::white, 0.25f + 0.5f * activity));
+        pictureChanges.columns.push_back ({ playColumn, playColumn + 1 });
     }
 
     // P11: noise specks.
     const int specks = ((int) (noise * 500.0f) + 90) / 2;
+    speckPixels.clear();
     for (int i = 0; i < specks; ++i)
     {
         const float opacity = randomFloat() * colours.speckOpacity;
         const int x = randomBelow (pw);
         const int y = randomBelow (ph);
-        g.setColour (withOpacity (colours.speck, opacity));
-        g.fillRect (x, y, 1, 1);
+        fillPixels (x, y, y + 1, withOpacity (colours.speck, opacity));
+        speckPixels.push_back ({ x, y });
+        pictureChanges.pixels.push_back ({ x, y });
     }
 }
 
@@ -476,6 +527,24 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     const int fa = std::max (0, from - 12), fb = std::min (pw - 1, to + 12);
     const bool fillsShorter = fa != pa || fb != pb;
 
+    // Each path is filled through a clip only as tall as the path. The renderer makes an edge
+    // table as tall as the clip; a shorter one that still holds every edge of the path gives the
+    // same rows (no edge enters it from above), and the empty rows are not made at all.
+    const auto clipColumns = g.getClipBounds();
+    const auto fill = [&] (const juce::Path& path, const juce::AffineTransform& t)
+    {
+        const auto rows = path.getBoundsTransformed (t).getSmallestIntegerContainer().expanded (0, 1);
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (clipColumns.getX(), rows.getY(), clipColumns.getWidth(), rows.getHeight());
+        g.fillPath (path, t);
+    };
+    // What strokePath does, with the outline's storage kept between paths and paints.
+    const auto stroke = [&] (const juce::Path& path, float width)
+    {
+        juce::PathStrokeType (width).createStrokedPath (strokeOutline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+        fill (strokeOutline, {});
+    };
+
     // P6: envelopes.
     const bool split = key.splitView;
     const float scCentre = (split ? 0.30f : 0.56f) * fh, scHalf = (split ? 0.19f : 0.36f) * fh;
@@ -486,11 +555,11 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     {
         const auto path = mirroredPath (columnSc, pa, pb, scCentre, scHalf, key.displayGain);
         g.setColour (withAlphaByte (colours.sidechain, 0x2e));
-        g.strokePath (path, juce::PathStrokeType (3.0f));
+        stroke (path, 3.0f);
         g.setColour (withOpacity (colours.sidechain, opacity));
-        g.fillPath (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path);
+        fill (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path, {});
         g.setColour (colours.sidechain.brighter (0.35f));
-        g.strokePath (path, juce::PathStrokeType (0.9f));
+        stroke (path, 0.9f);
     };
     const auto drawOutput = [&]
     {
@@ -499,24 +568,24 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         if (key.caldra)
         {
             g.setColour (withAlphaByte (cc::neon, 0x33));
-            g.strokePath (path, juce::PathStrokeType (3.0f));
+            stroke (path, 3.0f);
             g.setColour (withAlphaByte (cc::neon, 0x8c));
-            g.fillPath (area);
+            fill (area, {});
             g.setColour (cc::neon.brighter (0.4f));
-            g.strokePath (path, juce::PathStrokeType (0.8f));
+            stroke (path, 0.8f);
             return;
         }
         // The fringes are the fill moved 2 columns either way: their paths reach 2 columns further.
         const auto fringe = fillsShorter ? mirroredPath (columnOut, std::max (0, fa - 2), std::min (pw - 1, fb + 2), outCentre, outHalf, 1.0f)
                                          : path;
         g.setColour (juce::Colour (0x38ff2050));
-        g.fillPath (fringe, juce::AffineTransform::translation (-2.0f, 0.0f));
+        fill (fringe, juce::AffineTransform::translation (-2.0f, 0.0f));
         g.setColour (juce::Colour (0x3820e0ff));
-        g.fillPath (fringe, juce::AffineTransform::translation (2.0f, 0.0f));
+        fill (fringe, juce::AffineTransform::translation (2.0f, 0.0f));
         g.setColour (juce::Colour (0xf2b7c0ff));
-        g.fillPath (area);
+        fill (area, {});
         g.setColour (juce::Colour (0xccf0f4ff));
-        g.strokePath (path, juce::PathStrokeType (0.7f));
+        stroke (path, 0.7f);
     };
 
     if (split)
@@ -542,9 +611,9 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         for (int x = pa + 1; x <= pb; ++x)
             line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
         g.setColour (withAlphaByte (colours.gain, 0x2e));
-        g.strokePath (line, juce::PathStrokeType (4.0f));
+        stroke (line, 4.0f);
         g.setColour (colours.gain.brighter (0.2f));
-        g.strokePath (line, juce::PathStrokeType (1.4f));
+        stroke (line, 1.4f);
     }
 
     // P8: ring amount.
@@ -562,9 +631,9 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         };
         const auto area = ringArea (pa, pb);
         g.setColour (withAlphaByte (colours.ring, 0x33));
-        g.fillPath (fillsShorter ? ringArea (fa, fb) : area);
+        fill (fillsShorter ? ringArea (fa, fb) : area, {});
         g.setColour (colours.ring.brighter (0.2f));
-        g.strokePath (area, juce::PathStrokeType (1.2f));
+        stroke (area, 1.2f);
     }
 
     // P9: hit marks down the gain lane.
@@ -608,18 +677,19 @@ void VhsScreen::updateFrameLayer (float scale, bool caldra)
 
 // Each picture row enlarged to the screen's device width by linear interpolation, as blue, green
 // and red bytes like the screen's own pixels; the strips then only mix two rows. Only the device
-// columns of picture pixels that changed since the last paint are worked out again.
+// columns of picture pixels that may have changed since the last paint are worked out again.
 void VhsScreen::widenPicture (float deviceWidth)
 {
     const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
     const int iw = screenImage.getWidth();
     const juce::Image::BitmapData src (contentImage, juce::Image::BitmapData::readOnly);
 
-    const bool fresh = widenedRows.size() != (size_t) iw * (size_t) ph * 3 || widenedFrom.size() != (size_t) pw * (size_t) ph;
+    const bool fresh = widenedRows.size() != (size_t) iw * (size_t) ph * 3 || firstColumn.size() != (size_t) pw + 2
+                    || widenedWidth != deviceWidth;
     if (fresh)
     {
         widenedRows.assign ((size_t) iw * (size_t) ph * 3, 0);
-        widenedFrom.assign ((size_t) pw * (size_t) ph, 0);
+        widenedWidth = deviceWidth;
         const float step = (float) pw / std::max (1.0f, deviceWidth);
         columnSource.resize ((size_t) iw);
         // Device columns whose left source pixel is x: firstColumn[x] .. firstColumn[x + 1].
@@ -634,9 +704,12 @@ void VhsScreen::widenPicture (float deviceWidth)
             firstColumn[(size_t) x] = std::min (firstColumn[(size_t) x], firstColumn[(size_t) x + 1]);
     }
 
-    const auto widen = [&] (const std::uint8_t* row, std::uint8_t* out, int from, int to)
+    // The device columns of row y that take their left or right neighbour from pixels a..b - 1.
+    const auto widen = [&] (int y, int a, int b)
     {
-        for (int x = from; x < to; ++x)
+        const std::uint8_t* row = src.getLinePointer (y);
+        std::uint8_t* out = widenedRows.data() + (size_t) y * (size_t) iw * 3;
+        for (int x = firstColumn[(size_t) std::max (0, a - 1)], to = firstColumn[(size_t) b]; x < to; ++x)
         {
             const int fixed = columnSource[(size_t) x];
             const int x0 = fixed >> 8;
@@ -648,34 +721,22 @@ void VhsScreen::widenPicture (float deviceWidth)
         }
     };
 
-    for (int y = 0; y < ph; ++y)
+    if (fresh || pictureChanges.all)
     {
-        const std::uint8_t* row = src.getLinePointer (y);
-        std::uint8_t* out = widenedRows.data() + (size_t) y * (size_t) iw * 3;
-        std::uint32_t* seen = widenedFrom.data() + (size_t) y * (size_t) pw;
-        if (fresh)
-        {
-            widen (row, out, 0, iw);
-            std::memcpy (seen, row, (size_t) pw * 4);
-            continue;
-        }
-        for (int x = 0; x < pw; ++x)
-        {
-            // Eight pixels at a time while nothing changed: most of a row is the same as last time.
-            if ((x & 7) == 0 && x + 8 <= pw && std::memcmp (seen + x, row + x * 4, 32) == 0)
-            {
-                x += 7;
-                continue;
-            }
-            std::uint32_t now;
-            std::memcpy (&now, row + x * 4, 4);
-            if (now == seen[x])
-                continue;
-            seen[x] = now;
-            // Columns that take pixel x as their left or their right neighbour.
-            widen (row, out, firstColumn[(size_t) std::max (0, x - 1)], firstColumn[(size_t) x + 1]);
-        }
+        for (int y = 0; y < ph; ++y)
+            widen (y, 0, pw);
     }
+    else
+    {
+        for (const auto columns : pictureChanges.columns)
+            for (int y = 0; y < ph; ++y)
+                widen (y, columns.getStart(), columns.getEnd());
+        for (const auto at : pictureChanges.pixels)
+            widen (at.y, at.x, at.x + 1);
+    }
+    pictureChanges.all = false;
+    pictureChanges.columns.clear();
+    pictureChanges.pixels.clear();
 }
 
 // The frame under the screen area, opaque, in the screen image's format.
@@ -938,7 +999,7 @@ void VhsScreen::updateScanlines (int innerW, int innerH, float scale)
 // The sticker is drawn in the screen's device pixels at the same place, to the fraction of a
 // pixel, as the painter's drawing would fall on the screen itself; only its used part is kept.
 void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool changed, juce::Rectangle<float> area,
-                             float scale, const std::function<void (juce::Graphics&)>& painter)
+                             float scale, const std::function<void (juce::Graphics&)>& painter, juce::Rectangle<float> ink)
 {
     if (changed || std::abs (scale - sticker.scale) > 0.0001f)
     {
@@ -951,13 +1012,20 @@ void VhsScreen::drawSticker (juce::Graphics& screen, Sticker& sticker, bool chan
         else if (sticker.image.isValid())
             sticker.canvas.clear (juce::Rectangle<int> (sticker.at.x, sticker.at.y, sticker.image.getWidth(), sticker.image.getHeight())
                                   - sticker.canvasAt);
+        // Given where the painter draws, the canvas is drawn and searched only there.
+        auto inked = juce::Rectangle<int> (w, h);
+        if (! ink.isEmpty())
+            inked = inked.getIntersection ((ink.translated (-8.0f, -8.0f) * scale).getSmallestIntegerContainer() - device.getPosition());
         {
             juce::Graphics ig (sticker.canvas);
+            ig.reduceClipRegion (inked);
             ig.addTransform (juce::AffineTransform::translation (-8.0f, -8.0f).scaled (scale)
                                  .translated ((float) -device.getX(), (float) -device.getY()));
             painter (ig);
         }
-        const auto used = usedArea (sticker.canvas);
+        auto used = inked.isEmpty() ? juce::Rectangle<int>() : usedArea (sticker.canvas.getClippedImage (inked));
+        if (! used.isEmpty())
+            used += inked.getPosition();
         sticker.image = used.isEmpty() ? juce::Image() : sticker.canvas.getClippedImage (used);
         sticker.canvasAt = device.getPosition();
         sticker.at = device.getPosition() + used.getPosition();
@@ -973,39 +1041,47 @@ void VhsScreen::prepareBlend (Sticker& sticker)
     if (! sticker.image.isValid())
     {
         sticker.add.clear();
-        sticker.through.clear();
+        sticker.alpha.clear();
         return;
     }
+    // Runs of pixels that are not clear; runs a few clear pixels apart are kept as one, which
+    // blends the same (a clear pixel changes nothing) in fewer calls.
+    constexpr int joinGap = 6;
     const juce::Image::BitmapData px (sticker.image, juce::Image::BitmapData::readOnly);
+    const auto pixel = [&px] (int x, int y) { return reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (y))[x]; };
     size_t bytes = 0;
     for (int y = 0; y < px.height; ++y)
     {
         const auto span = usedSpan (px, y);
-        if (span.isEmpty())
-            continue;
-        sticker.rows.push_back ({ y, span.getStart(), span.getLength() });
-        bytes += (size_t) span.getLength() * 3;
+        for (int x = span.getStart(); x < span.getEnd();)
+        {
+            int end = x + 1;
+            for (int clear = 0; end < span.getEnd() && clear < joinGap; ++end)
+                clear = pixel (end, y).getAlpha() == 0 ? clear + 1 : 0;
+            while (pixel (end - 1, y).getAlpha() == 0)
+                --end;
+            sticker.rows.push_back ({ y, x, end - x });
+            bytes += (size_t) (end - x) * 3;
+            x = end;
+            while (x < span.getEnd() && pixel (x, y).getAlpha() == 0)
+                ++x;
+        }
     }
     sticker.add.resize (bytes);
-    sticker.through.resize (bytes);
+    sticker.alpha.resize (bytes);
     auto* add = sticker.add.data();
-    auto* through = sticker.through.data();
+    auto* alpha = sticker.alpha.data();
     for (const auto& r : sticker.rows)
-    {
-        const auto* row = reinterpret_cast<const juce::PixelARGB*> (px.getLinePointer (r.y));
         for (int x = r.x; x < r.x + r.n; ++x)
         {
             // The screen pixel's own byte order, taken from the screen's pixel type.
             juce::PixelRGB value;
-            value.set (row[x]);
+            value.set (pixel (x, r.y));
             std::memcpy (add, &value, 3);
             add += 3;
-            const auto let = (std::uint16_t) (256 - row[x].getAlpha());
-            *through++ = let;
-            *through++ = let;
-            *through++ = let;
+            std::memset (alpha, pixel (x, r.y).getAlpha(), 3);
+            alpha += 3;
         }
-    }
 }
 
 static_assert (sizeof (juce::PixelRGB) == 3, "the screen's pixels are three bytes");
@@ -1013,12 +1089,14 @@ static_assert (sizeof (juce::PixelRGB) == 3, "the screen's pixels are three byte
 namespace
 {
 // PixelRGB::blend of a premultiplied pixel, one byte at a time: the value it adds plus what
-// its alpha lets through of the byte, at most 255. A clear pixel adds 0 and lets all through.
-VEXLO_VECTORISE void blendBytes (std::uint8_t* out, const std::uint8_t* add, const std::uint16_t* through, int n) noexcept
+// its alpha lets through of the byte (256 - alpha of 256), at most 255. A clear pixel adds 0 and
+// lets all through.
+VEXLO_VECTORISE void blendBytes (std::uint8_t* out, const std::uint8_t* add, const std::uint8_t* alpha, int n) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
-        const auto v = (std::uint16_t) (add[j] + (std::uint16_t) ((std::uint16_t) (out[j] * through[j]) >> 8));
+        const auto through = (std::uint16_t) (256 - alpha[j]);
+        const auto v = (std::uint16_t) (add[j] + (std::uint16_t) ((std::uint16_t) (out[j] * through) >> 8));
         out[j] = (std::uint8_t) (v > 255 ? 255 : v);
     }
 }
@@ -1042,7 +1120,7 @@ void VhsScreen::blitSticker (juce::Graphics& screen, const Sticker& sticker)
     size_t offset = 0;
     for (const auto& row : sticker.rows)
     {
-        blendBytes (dst.getPixelPointer (row.x, row.y), sticker.add.data() + offset, sticker.through.data() + offset, row.n * 3);
+        blendBytes (dst.getPixelPointer (row.x, row.y), sticker.add.data() + offset, sticker.alpha.data() + offset, row.n * 3);
         offset += (size_t) row.n * 3;
     }
 }
@@ -1090,11 +1168,12 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     const auto beat = wholePart (std::floor (pos / q)) + 1;
     const auto sixteenth = wholePart (std::floor (std::fmod (pos, q) * 4.0)) + 1;
     const auto total = std::max<juce::int64> (0, wholePart (ppq * 60.0 / std::max (d.bpm.load(), 1.0)));
-    const auto timecode = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth) + "   SP  "
-                        + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
-                        + ":" + juce::String (total % 60).paddedLeft ('0', 2);
-    text (timecodeSticker, timecode, bigFont, { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f },
-          juce::Justification::topRight, colours.white);
+    // The position changes eight times a second at 120 BPM, the running time once a second.
+    const auto position = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth);
+    const auto runningTime = "   SP  " + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
+                           + ":" + juce::String (total % 60).paddedLeft ('0', 2);
+    drawLineInTwo (screen, timecodeSticker, timecodeRestSticker, position, runningTime, bigFont,
+                   { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f }, juce::Justification::topRight, colours.white, scale);
 
     // T3: record dot, blinking once a second.
     if (playing && std::fmod (animTime, 1.0f) < 0.55f)
@@ -1121,7 +1200,7 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
 
     // The number changes on nearly every frame while ducking; the rest of the line does not.
     const float gr = d.gainReductionDb.load();
-    const auto grValue = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : juce::String (gr, 1)) + " dB";
+    const auto grValue = "GR " + (gr > -0.05f || ! std::isfinite (gr) ? juce::String ("0.0") : oneDecimal (gr)) + " dB";
     juce::String grRest ("   1 BAR");
     if (shiftMs > 0.5)
         grRest << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
@@ -1149,8 +1228,13 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
     auto onScreen = layout (area);
     const int cut = first.length();
     const bool splits = onScreen.getNumGlyphs() == whole.length() && rest.startsWith ("  ");
+    auto shadowed = splits ? layout (area.translated (2.0f, 2.0f)) : juce::GlyphArrangement();
     // The sticker area leaves room for the glyphs' overhang and the shadow, as for the other texts.
     const auto stickerArea = area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f);
+    const auto inkOf = [&, splits] (int from, int to)
+    {
+        return splits ? glyphInk (onScreen, shadowed, from, to) : juce::Rectangle<float>();
+    };
     const auto glyphs = [&, splits] (int from, int to)
     {
         return [&, from, to, splits] (juce::Graphics& g)
@@ -1164,7 +1248,7 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
                     g.drawText (whole, shadow ? area.translated (2.0f, 2.0f) : area, just, false);
                     continue;
                 }
-                auto part = layout (shadow ? area.translated (2.0f, 2.0f) : area);
+                auto part = shadow ? shadowed : onScreen;
                 part.removeRangeOfGlyphs (to, -1);
                 part.removeRangeOfGlyphs (0, from);
                 part.draw (g);
@@ -1177,14 +1261,13 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
     head.font = font;
     head.colour = colour;
     head.area = area;
-    drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()));
+    drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()), inkOf (0, cut));
 
     // The tail is kept for its text and the exact places of its glyphs and their shadows.
     std::vector<float> places;
     if (splits)
     {
-        auto shadow = layout (area.translated (2.0f, 2.0f));
-        for (auto* arrangement : { &onScreen, &shadow })
+        for (auto* arrangement : { &onScreen, &shadowed })
             for (int i = cut; i < arrangement->getNumGlyphs(); ++i)
             {
                 const auto& glyph = arrangement->getGlyph (i);
@@ -1201,9 +1284,15 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
     tail.colour = colour;
     tail.area = area;
     if (splits)
-        drawSticker (screen, tail, tailChanged, stickerArea, scale, glyphs (cut, whole.length()));
+        drawSticker (screen, tail, tailChanged, stickerArea, scale, glyphs (cut, whole.length()), inkOf (cut, whole.length()));
     else
         tail.image = {};
+}
+
+juce::Rectangle<float> VhsScreen::glyphInk (const juce::GlyphArrangement& line, const juce::GlyphArrangement& shadow, int from, int to)
+{
+    // The glyphs' boxes, with room for soft edges and glyphs that reach beyond their advance.
+    return line.getBoundingBox (from, to - from, true).getUnion (shadow.getBoundingBox (from, to - from, true)).expanded (4.0f);
 }
 
 std::vector<VhsScreen::ShownText> VhsScreen::shownTexts() const
@@ -1222,7 +1311,7 @@ void VhsScreen::drawLegend (juce::Graphics& screen, int innerW, float scale)
 
     struct Item { juce::String text; juce::Colour colour; };
     std::vector<Item> items;
-    items.push_back ({ displayGain > 1.05f ? "SIDECHAIN x" + juce::String (displayGain, 1) : juce::String ("SIDECHAIN"),
+    items.push_back ({ displayGain > 1.05f ? "SIDECHAIN x" + oneDecimal (displayGain) : juce::String ("SIDECHAIN"),
                        colours.sidechain });
     items.push_back ({ "OUTPUT", colours.output });
     if (rawOn (processor.raw[vs::param::duckOn]))

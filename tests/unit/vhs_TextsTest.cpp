@@ -71,3 +71,50 @@ TEST_F (VhsTexts, TimecodeStatusAndGainLines)
         }
     }
 }
+
+// A part of a text line is drawn and searched for only within its ink area; every pixel its glyphs
+// and their shadow paint must lie inside it, at each scale, for wide glyphs and symbols too.
+TEST (VhsTextInk, HoldsEveryPixelTheGlyphsPaint)
+{
+    const juce::String lines[] = { "GR -12.3 dB   1 BAR  SHIFT 250 ms   DRAG: SHIFT   DBL-CLICK: BEAT 1", "3601.4.16   SP  2:00:01",
+                                   juce::String (juce::CharPointer_UTF8 ("WMW@%   \xe2\x96\xb6\xe2\x96\xa0\xe2\x9d\x9a")) };
+    const juce::Rectangle<float> area (22.0f, 151.0f, 1088.0f, 18.0f);
+    for (const float height : { 12.0f, 17.0f })
+        for (const float scale : { 1.0f, 1.4f, 2.0f })
+            for (const auto& text : lines)
+            {
+                SCOPED_TRACE (text + " at " + juce::String (height) + ", scale " + juce::String (scale));
+                const auto font = cc::font (height, true);
+                const auto layout = [&] (juce::Rectangle<float> a)
+                {
+                    juce::GlyphArrangement g;
+                    g.addCurtailedLineOfText (font, text, 0.0f, 0.0f, a.getWidth(), false);
+                    g.justifyGlyphs (0, g.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(), juce::Justification::bottomRight);
+                    return g;
+                };
+                const auto line = layout (area), shadow = layout (area.translated (2.0f, 2.0f));
+                const int cut = text.indexOf ("   ");
+                for (const auto& [from, to] : { std::pair<int, int> { 0, cut }, std::pair<int, int> { cut, line.getNumGlyphs() } })
+                {
+                    juce::Image img (juce::Image::ARGB, juce::roundToInt (1240.0f * scale), juce::roundToInt (200.0f * scale), true);
+                    {
+                        juce::Graphics g (img);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setFont (font);
+                        for (const auto* part : { &shadow, &line })
+                        {
+                            auto copy = *part;
+                            copy.removeRangeOfGlyphs (to, -1);
+                            copy.removeRangeOfGlyphs (0, from);
+                            copy.draw (g);
+                        }
+                    }
+                    const auto ink = (VhsScreen::glyphInk (line, shadow, from, to) * scale).getSmallestIntegerContainer();
+                    int outside = 0;
+                    for (int y = 0; y < img.getHeight(); ++y)
+                        for (int x = 0; x < img.getWidth(); ++x)
+                            outside += img.getPixelAt (x, y).getAlpha() != 0 && ! ink.contains (x, y) ? 1 : 0;
+                    EXPECT_EQ (outside, 0) << "glyphs " << from << ".." << to;
+                }
+            }
+}
