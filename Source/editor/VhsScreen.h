@@ -186,6 +186,7 @@ private:
     std::vector<juce::Point<int>> speckPixels;
 
     void renderContent (int pw, int ph);
+    void updatePicture (juce::Range<int> tracesChanged, double playX, juce::Colour speck, float speckOpacity);
     void paintGrid (juce::Graphics& g, const TraceKey& key);
     void paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key);
     void updateFrameLayer (float scale, bool caldra);

@@ -414,8 +414,20 @@ void VhsScreen::renderContent (int pw, int ph)
         tracedMarks = markedColumns;
     }
 
-    // The picture takes from the traces (which are opaque and the same size) the columns they
-    // changed in and the pixels the last play line and specks covered.
+    // P10: play position.
+    double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
+    if (shifted && p < c0)
+        p += numColumns;
+    const double px = (p - c0) * pw / numColumns;
+    updatePicture (tracesChanged, px, colours.speck, colours.speckOpacity);
+}
+
+// The picture: the traces with the play line and the specks over them. It takes from the traces
+// (which are opaque and the same size) the columns they changed in and the pixels the last play
+// line and specks covered, and notes every pixel that may differ from the last picture.
+void VhsScreen::updatePicture (juce::Range<int> tracesChanged, double playX, juce::Colour speck, float speckOpacity)
+{
+    const int pw = contentImage.getWidth(), ph = contentImage.getHeight();
     const juce::Image::BitmapData traces (traceLayer, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData picture (contentImage, juce::Image::BitmapData::readWrite);
     const auto takeColumns = [&] (juce::Range<int> columns)
@@ -457,15 +469,11 @@ void VhsScreen::renderContent (int pw, int ph)
         }
     };
 
-    // P10: play position.
-    double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
-    if (shifted && p < c0)
-        p += numColumns;
-    const double px = (p - c0) * pw / numColumns;
+    // P10: the play line.
     playColumn = -1;
-    if (px >= 0.0 && px <= pw && juce::roundToInt (px) < pw)
+    if (playX >= 0.0 && playX <= pw && juce::roundToInt (playX) < pw)
     {
-        playColumn = juce::roundToInt (px);
+        playColumn = juce::roundToInt (playX);
         fillPixels (playColumn, 0, ph, withOpacity (juce::Colours::white, 0.25f + 0.5f * activity));
         pictureChanges.columns.push_back ({ playColumn, playColumn + 1 });
     }
@@ -475,10 +483,10 @@ void VhsScreen::renderContent (int pw, int ph)
     speckPixels.clear();
     for (int i = 0; i < specks; ++i)
     {
-        const float opacity = randomFloat() * colours.speckOpacity;
+        const float opacity = randomFloat() * speckOpacity;
         const int x = randomBelow (pw);
         const int y = randomBelow (ph);
-        fillPixels (x, y, y + 1, withOpacity (colours.speck, opacity));
+        fillPixels (x, y, y + 1, withOpacity (speck, opacity));
         speckPixels.push_back ({ x, y });
         pictureChanges.pixels.push_back ({ x, y });
     }
@@ -1074,12 +1082,13 @@ void VhsScreen::prepareBlend (Sticker& sticker)
     for (const auto& r : sticker.rows)
         for (int x = r.x; x < r.x + r.n; ++x)
         {
+            const auto p = pixel (x, r.y);
             // The screen pixel's own byte order, taken from the screen's pixel type.
             juce::PixelRGB value;
-            value.set (pixel (x, r.y));
+            value.set (p);
             std::memcpy (add, &value, 3);
             add += 3;
-            std::memset (alpha, pixel (x, r.y).getAlpha(), 3);
+            std::memset (alpha, p.getAlpha(), 3);
             alpha += 3;
         }
 }
