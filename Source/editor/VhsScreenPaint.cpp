@@ -276,7 +276,7 @@ void VhsScreen::renderContent (int pw, int ph)
     const auto& d = processor.engine.display;
     const auto& hist = processor.engine.scope;
 
-    // P2: the column at the left edge.
+    // The column at the left edge.
     const double bar = barMs();
     double s = std::isfinite (shiftMs) && bar > 0.0 ? std::fmod (shiftMs / (bar / numColumns), (double) numColumns) : 0.0;
     if (! std::isfinite (s))
@@ -287,14 +287,14 @@ void VhsScreen::renderContent (int pw, int ph)
     const bool shifted = ! (sf < 0.5f || sf >= numColumns - 0.5f);
     const double c0 = shifted ? sf : 0.0;
 
-    // P3's metre: one line per sixteenth note (at most one per column).
+    // The beat grid's metre: one line per sixteenth note (at most one per column).
     const bool tempoValid = d.tempoValid.load();
     const double bpb = d.beatsPerBar.load();
     const int n = tempoValid ? juce::jlimit (1, numColumns, std::isfinite (bpb) ? (int) std::lround (juce::jlimit (0.0, 1.0e6, 4.0 * bpb)) : 16)
                              : 8;
     const int strongEvery = std::max (1, 16 / std::max (1, (int) d.timeSigDenominator.load()));
 
-    // P4: reduce the history to pixel columns.
+    // The history reduced to pixel columns.
     if ((int) columnOut.size() != pw)
     {
         columnOut.assign ((size_t) pw, 0.0f);
@@ -329,14 +329,14 @@ void VhsScreen::renderContent (int pw, int ph)
         columnRing[(size_t) x] = ring;
     }
 
-    // P5: automatic gain of the sidechain trace.
+    // Automatic gain of the sidechain trace.
     float peak = 0.0f;
     for (int i = 0; i < numColumns; ++i)
         if (hist.scopeScPeak[i] > peak)
             peak = hist.scopeScPeak[i];
     displayGain = peak > 0.0001f ? juce::jlimit (1.0f, 8.0f, 0.95f / peak) : 1.0f;
 
-    // P9's columns: the pixel columns that carry a hit mark.
+    // The pixel columns that carry a hit mark.
     markedColumns.assign ((size_t) pw + 1, 0);
     const auto first = shifted ? (juce::int64) std::floor (c0) : std::max<juce::int64> (0, (juce::int64) c0);
     auto last = (juce::int64) std::ceil (c0 + numColumns);
@@ -414,7 +414,7 @@ void VhsScreen::renderContent (int pw, int ph)
         tracedMarks = markedColumns;
     }
 
-    // P10: play position.
+    // Play position.
     double p = juce::jlimit (0, numColumns - 1, (int) hist.scopeWriteColumn);
     if (shifted && p < c0)
         p += numColumns;
@@ -469,7 +469,7 @@ void VhsScreen::updatePicture (juce::Range<int> tracesChanged, double playX, juc
         }
     };
 
-    // P10: the play line.
+    // The play line.
     playColumn = -1;
     if (playX >= 0.0 && playX <= pw && juce::roundToInt (playX) < pw)
     {
@@ -478,7 +478,7 @@ void VhsScreen::updatePicture (juce::Range<int> tracesChanged, double playX, juc
         pictureChanges.columns.push_back ({ playColumn, playColumn + 1 });
     }
 
-    // P11: noise specks.
+    // Noise specks.
     const int specks = ((int) (noise * 500.0f) + 90) / 2;
     speckPixels.clear();
     for (int i = 0; i < specks; ++i)
@@ -492,19 +492,19 @@ void VhsScreen::updatePicture (juce::Range<int> tracesChanged, double playX, juc
     }
 }
 
-// P1 and P3: the part of the picture that the columns do not change.
+// Background and beat grid: the part of the picture that the columns do not change.
 void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
 {
     const auto colours = coloursFor (key.caldra);
     const int pw = key.pw, ph = key.ph;
     const float fh = static_cast<float> (ph);
 
-    // P1: background.
+    // Background.
     g.fillAll (juce::Colour (0xff05060d));
     g.setGradientFill (juce::ColourGradient (colours.bgTop, 0.0f, 0.0f, colours.bgBottom, 0.0f, fh, false));
     g.fillRect (0, 0, pw, ph);
 
-    // P3: beat grid.
+    // Beat grid.
     for (int b = key.shifted ? -1 : 0; b <= (key.shifted ? 1 : 0); ++b)
         for (int k = key.shifted ? 0 : 1; k < key.lines; ++k)
         {
@@ -517,9 +517,9 @@ void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
         }
 }
 
-// P6 to P9 over the grid, for the pixel columns from..to. The drawing is clipped to 10 columns
-// beyond them, so that the columns up to 6 beyond are what drawing the whole paths gives. The
-// stroked paths reach 20 columns beyond: a mitred joint or a butt end reaches at most 7 columns
+// Envelopes, gain line, ring amount and hit marks over the grid, for the pixel columns from..to.
+// The drawing is clipped to 10 columns beyond them, so that the columns up to 6 beyond are what
+// drawing the whole paths gives. The stroked paths reach 20 columns beyond: a mitred joint or a butt end reaches at most 7 columns
 // from its point, so every joint that touches the clip is there and no end does. The filled paths,
 // which have no joints, reach 12 columns beyond: their ends lie outside the clip.
 void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
@@ -553,7 +553,7 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         fill (strokeOutline, {});
     };
 
-    // P6: envelopes.
+    // Envelopes.
     const bool split = key.splitView;
     const float scCentre = (split ? 0.30f : 0.56f) * fh, scHalf = (split ? 0.19f : 0.36f) * fh;
     const float outCentre = (split ? 0.72f : 0.56f) * fh, outHalf = (split ? 0.19f : 0.36f) * fh;
@@ -611,7 +611,7 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
 
     const float range = laneBottom - laneTop;
 
-    // P7: gain line.
+    // Gain line.
     if (key.duckOn)
     {
         juce::Path line;
@@ -624,7 +624,7 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         stroke (line, 1.4f);
     }
 
-    // P8: ring amount.
+    // Ring amount.
     if (key.ringOn)
     {
         const auto ringArea = [&] (int a, int b)
@@ -644,7 +644,7 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         stroke (area, 1.2f);
     }
 
-    // P9: hit marks down the gain lane.
+    // Hit marks down the gain lane.
     g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
     for (int x = std::max (0, from - 10); x <= std::min (pw, to + 10); ++x)
         if (markedColumns[(size_t) x] != 0)
@@ -1160,14 +1160,14 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
                      });
     };
 
-    // T1: transport word.
+    // Transport word.
     const auto bigFont = cc::font (17.0f, true);
     const auto word = rawOn (processor.raw[vs::param::bypass]) ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9d\x9a\xe2\x9d\x9a PAUSE"))
                     : playing                      ? juce::String (juce::CharPointer_UTF8 ("PLAY \xe2\x96\xb6"))
                                                    : juce::String (juce::CharPointer_UTF8 ("STOP \xe2\x96\xa0"));
     text (wordSticker, word, bigFont, { 22.0f, 18.0f, Tw, 20.0f }, juce::Justification::topLeft, colours.white);
 
-    // T2: timecode.
+    // Timecode.
     const double barStart = d.barStartPpq.load();
     const double ppq = d.ppqPosition.load();
     const double bpb = d.beatsPerBar.load();
@@ -1184,7 +1184,7 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     drawLineInTwo (screen, timecodeSticker, timecodeRestSticker, position, runningTime, bigFont,
                    { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f }, juce::Justification::topRight, colours.white, scale);
 
-    // T3: record dot, blinking once a second.
+    // Record dot, blinking once a second.
     if (playing && std::fmod (animTime, 1.0f) < 0.55f)
     {
         juce::Graphics::ScopedSaveState save (screen);
@@ -1193,7 +1193,7 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
         screen.fillEllipse (Tw + 10.0f, 22.0f, 11.0f, 11.0f);
     }
 
-    // T4 to T6: bottom line.
+    // Bottom line: status and gain reduction.
     const float bh = std::min (Th, 18.0f);
     const juce::Rectangle<float> bottom (22.0f, 18.0f + Th - bh, Tw, bh);
 
