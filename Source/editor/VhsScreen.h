@@ -188,7 +188,7 @@ private:
     void renderContent (int pw, int ph);
     void updatePicture (juce::Range<int> tracesChanged, double playX, juce::Colour speck, float speckOpacity);
     void paintGrid (juce::Graphics& g, const TraceKey& key);
-    void paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key);
+    void paintTraces (juce::Image& target, int from, int to, const TraceKey& key);
     void updateFrameLayer (float scale, bool caldra);
     void widenPicture (float deviceWidth);
     void updateScreenBase (juce::Point<int> origin);

@@ -4,19 +4,10 @@
 #include <vector>
 #include "../PluginProcessor.h"
 #include "../cc/SkinKit.h"
+#include "../cc/SolidPathFill.h"
+#include "../cc/Vectorise.h"
 #include "../cc/WindowRenderer.h"
 
-// The pixel loops of the screen are written for the compiler's vectoriser, which this build's
-// optimisation level leaves off.
-// On x86-64 they are also built for AVX2, taken where the processor has it (the same integer
-// arithmetic either way, twice as wide).
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
- #define VEXLO_VECTORISE __attribute__ ((optimize ("O3"), target_clones ("avx2", "default")))
-#elif defined(__GNUC__) && ! defined(__clang__)
- #define VEXLO_VECTORISE __attribute__ ((optimize ("O3")))
-#else
- #define VEXLO_VECTORISE
-#endif
 
 namespace
 {
@@ -376,8 +367,7 @@ void VhsScreen::renderContent (int pw, int ph)
             paintGrid (tg, key);
         }
         gridLayer = traceLayer.createCopy();
-        juce::Graphics tg (traceLayer);
-        paintTraces (tg, from, to, key);
+        paintTraces (traceLayer, from, to, key);
         tracesChanged = { 0, pw };
     }
     else if (from <= to)
@@ -393,10 +383,7 @@ void VhsScreen::renderContent (int pw, int ph)
             for (int y = 0; y < ph; ++y)
                 std::memcpy (scratch.getPixelPointer (x0, y), grid.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) scratch.pixelStride);
         }
-        {
-            juce::Graphics tg (traceScratch);
-            paintTraces (tg, from, to, key);
-        }
+        paintTraces (traceScratch, from, to, key);
         tracesChanged = { std::max (0, from - 6), std::min (pw, to + 7) };
         const juce::Image::BitmapData src (traceScratch, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData dst (traceLayer, juce::Image::BitmapData::writeOnly);
@@ -522,8 +509,10 @@ void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
 // drawing the whole paths gives. The stroked paths reach 20 columns beyond: a mitred joint or a butt end reaches at most 7 columns
 // from its point, so every joint that touches the clip is there and no end does. The filled paths,
 // which have no joints, reach 12 columns beyond: their ends lie outside the clip.
-void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey& key)
+void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceKey& key)
 {
+    juce::Graphics g (target);
+    const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
     const auto colours = coloursFor (key.caldra);
     const int pw = key.pw, ph = key.ph;
     const float fw = static_cast<float> (pw);
@@ -539,18 +528,17 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     // table as tall as the clip; a shorter one that still holds every edge of the path gives the
     // same rows (no edge enters it from above), and the empty rows are not made at all.
     const auto clipColumns = g.getClipBounds();
-    const auto fill = [&] (const juce::Path& path, const juce::AffineTransform& t)
+    const auto fill = [&] (const juce::Path& path, const juce::AffineTransform& t, juce::Colour colour)
     {
         const auto rows = path.getBoundsTransformed (t).getSmallestIntegerContainer().expanded (0, 1);
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (clipColumns.getX(), rows.getY(), clipColumns.getWidth(), rows.getHeight());
-        g.fillPath (path, t);
+        const juce::Rectangle<int> clip (clipColumns.getX(), rows.getY(), clipColumns.getWidth(), rows.getHeight());
+        cc::fillPathSolid (pixels, clipColumns.getIntersection (clip), path, t, colour);
     };
     // What strokePath does, with the outline's storage kept between paths and paints.
-    const auto stroke = [&] (const juce::Path& path, float width)
+    const auto stroke = [&] (const juce::Path& path, float width, juce::Colour colour)
     {
         juce::PathStrokeType (width).createStrokedPath (strokeOutline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-        fill (strokeOutline, {});
+        fill (strokeOutline, {}, colour);
     };
 
     // Envelopes.
@@ -562,12 +550,9 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
     const auto drawSidechain = [&] (float opacity)
     {
         const auto path = mirroredPath (columnSc, pa, pb, scCentre, scHalf, key.displayGain);
-        g.setColour (withAlphaByte (colours.sidechain, 0x2e));
-        stroke (path, 3.0f);
-        g.setColour (withOpacity (colours.sidechain, opacity));
-        fill (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path, {});
-        g.setColour (colours.sidechain.brighter (0.35f));
-        stroke (path, 0.9f);
+        stroke (path, 3.0f, withAlphaByte (colours.sidechain, 0x2e));
+        fill (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path, {}, withOpacity (colours.sidechain, opacity));
+        stroke (path, 0.9f, colours.sidechain.brighter (0.35f));
     };
     const auto drawOutput = [&]
     {
@@ -575,25 +560,18 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         const auto area = fillsShorter ? mirroredPath (columnOut, fa, fb, outCentre, outHalf, 1.0f) : path;
         if (key.caldra)
         {
-            g.setColour (withAlphaByte (cc::neon, 0x33));
-            stroke (path, 3.0f);
-            g.setColour (withAlphaByte (cc::neon, 0x8c));
-            fill (area, {});
-            g.setColour (cc::neon.brighter (0.4f));
-            stroke (path, 0.8f);
+            stroke (path, 3.0f, withAlphaByte (cc::neon, 0x33));
+            fill (area, {}, withAlphaByte (cc::neon, 0x8c));
+            stroke (path, 0.8f, cc::neon.brighter (0.4f));
             return;
         }
         // The fringes are the fill moved 2 columns either way: their paths reach 2 columns further.
         const auto fringe = fillsShorter ? mirroredPath (columnOut, std::max (0, fa - 2), std::min (pw - 1, fb + 2), outCentre, outHalf, 1.0f)
                                          : path;
-        g.setColour (juce::Colour (0x38ff2050));
-        fill (fringe, juce::AffineTransform::translation (-2.0f, 0.0f));
-        g.setColour (juce::Colour (0x3820e0ff));
-        fill (fringe, juce::AffineTransform::translation (2.0f, 0.0f));
-        g.setColour (juce::Colour (0xf2b7c0ff));
-        fill (area, {});
-        g.setColour (juce::Colour (0xccf0f4ff));
-        stroke (path, 0.7f);
+        fill (fringe, juce::AffineTransform::translation (-2.0f, 0.0f), juce::Colour (0x38ff2050));
+        fill (fringe, juce::AffineTransform::translation (2.0f, 0.0f), juce::Colour (0x3820e0ff));
+        fill (area, {}, juce::Colour (0xf2b7c0ff));
+        stroke (path, 0.7f, juce::Colour (0xccf0f4ff));
     };
 
     if (split)
@@ -618,10 +596,8 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
         line.startNewSubPath ((float) pa, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range);
         for (int x = pa + 1; x <= pb; ++x)
             line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
-        g.setColour (withAlphaByte (colours.gain, 0x2e));
-        stroke (line, 4.0f);
-        g.setColour (colours.gain.brighter (0.2f));
-        stroke (line, 1.4f);
+        stroke (line, 4.0f, withAlphaByte (colours.gain, 0x2e));
+        stroke (line, 1.4f, colours.gain.brighter (0.2f));
     }
 
     // Ring amount.
@@ -638,10 +614,8 @@ void VhsScreen::paintTraces (juce::Graphics& g, int from, int to, const TraceKey
             return area;
         };
         const auto area = ringArea (pa, pb);
-        g.setColour (withAlphaByte (colours.ring, 0x33));
-        fill (fillsShorter ? ringArea (fa, fb) : area, {});
-        g.setColour (colours.ring.brighter (0.2f));
-        stroke (area, 1.2f);
+        fill (fillsShorter ? ringArea (fa, fb) : area, {}, withAlphaByte (colours.ring, 0x33));
+        stroke (area, 1.2f, colours.ring.brighter (0.2f));
     }
 
     // Hit marks down the gain lane.
