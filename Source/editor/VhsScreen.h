@@ -67,6 +67,7 @@ public:
     {
         juce::String text;
         juce::Colour colour;
+        juce::Rectangle<int> pixels; // where its pixels lie, in device pixels from the screen's corner
     };
     std::vector<ShownText> shownTexts() const;
 
@@ -146,6 +147,21 @@ private:
     cc::KeptPathTable cornerClip, edgeClip, glassFill;
     Sticker wordSticker, timecodeSticker, timecodeRestSticker, statusSticker, grSticker, grRestSticker, legendSticker;
 
+    // The glyph layout of a line drawn in two parts, kept while its texts, font and place hold.
+    struct LineLayout
+    {
+        juce::String first, rest;
+        juce::Font font;
+        juce::Rectangle<float> area;
+        juce::Justification just { 0 };
+        bool valid = false;
+        bool splits = false;
+        juce::GlyphArrangement onScreen, shadowed;
+        juce::Rectangle<float> headInk, tailInk;
+        std::vector<float> tailPlaces; // left and baseline of each glyph of the tail and of its shadow
+    };
+    LineLayout timecodeLayout, grLayout;
+
     // What shapes the whole picture; when any of it changes the picture is drawn again entirely.
     struct TraceKey
     {
@@ -169,6 +185,7 @@ private:
     juce::Image traceLayer, traceScratch;
     juce::Image gridLayer; // the background and the beat grid alone, which the columns do not change
     juce::Path strokeOutline;
+    juce::Path tracePath, traceArea, traceFringe; // the traces' paths, storage kept between paints
     TraceKey tracedKey;
     std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;
     std::vector<std::uint8_t> markedColumns, tracedMarks;
@@ -218,7 +235,7 @@ private:
     static void prepareBlend (Sticker& sticker);
     void blitSticker (juce::Graphics& screen, const Sticker& sticker);
     void drawTexts (juce::Graphics& screen, int innerW, int innerH, float scale);
-    void drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, const juce::String& first, const juce::String& rest,
+    void drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, LineLayout& layout, const juce::String& first, const juce::String& rest,
                         const juce::Font& font, juce::Rectangle<float> area, juce::Justification just, juce::Colour colour, float scale);
     void drawLegend (juce::Graphics& screen, int innerW, float scale);
 

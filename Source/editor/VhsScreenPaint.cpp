@@ -74,16 +74,16 @@ ScopeColours coloursFor (bool caldra)
 }
 
 // Columns pa..pb of values v mirrored about a centre line, as one closed outline.
-juce::Path mirroredPath (const std::vector<float>& v, int pa, int pb, float centre, float half, float gain)
+// Built into p, whose storage is kept from one paint to the next.
+void mirroredPath (juce::Path& p, const std::vector<float>& v, int pa, int pb, float centre, float half, float gain)
 {
-    juce::Path p;
+    p.clear();
     p.startNewSubPath ((float) pa, centre);
     for (int x = pa; x <= pb; ++x)
         p.lineTo (static_cast<float> (x), centre - std::min (v[(size_t) x] * gain, 1.0f) * half);
     for (int x = pb; x >= pa; --x)
         p.lineTo (static_cast<float> (x), centre + std::min (v[(size_t) x] * gain, 1.0f) * half);
     p.closeSubPath();
-    return p;
 }
 
 // Text drawn with a drop shadow 2 units right and down.
@@ -549,15 +549,20 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
 
     const auto drawSidechain = [&] (float opacity)
     {
-        const auto path = mirroredPath (columnSc, pa, pb, scCentre, scHalf, key.displayGain);
-        stroke (path, 3.0f, withAlphaByte (colours.sidechain, 0x2e));
-        fill (fillsShorter ? mirroredPath (columnSc, fa, fb, scCentre, scHalf, key.displayGain) : path, {}, withOpacity (colours.sidechain, opacity));
-        stroke (path, 0.9f, colours.sidechain.brighter (0.35f));
+        mirroredPath (tracePath, columnSc, pa, pb, scCentre, scHalf, key.displayGain);
+        if (fillsShorter)
+            mirroredPath (traceArea, columnSc, fa, fb, scCentre, scHalf, key.displayGain);
+        stroke (tracePath, 3.0f, withAlphaByte (colours.sidechain, 0x2e));
+        fill (fillsShorter ? traceArea : tracePath, {}, withOpacity (colours.sidechain, opacity));
+        stroke (tracePath, 0.9f, colours.sidechain.brighter (0.35f));
     };
     const auto drawOutput = [&]
     {
-        const auto path = mirroredPath (columnOut, pa, pb, outCentre, outHalf, 1.0f);
-        const auto area = fillsShorter ? mirroredPath (columnOut, fa, fb, outCentre, outHalf, 1.0f) : path;
+        mirroredPath (tracePath, columnOut, pa, pb, outCentre, outHalf, 1.0f);
+        if (fillsShorter)
+            mirroredPath (traceArea, columnOut, fa, fb, outCentre, outHalf, 1.0f);
+        const auto& path = tracePath;
+        const auto& area = fillsShorter ? traceArea : tracePath;
         if (key.caldra)
         {
             stroke (path, 3.0f, withAlphaByte (cc::neon, 0x33));
@@ -566,8 +571,9 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
             return;
         }
         // The fringes are the fill moved 2 columns either way: their paths reach 2 columns further.
-        const auto fringe = fillsShorter ? mirroredPath (columnOut, std::max (0, fa - 2), std::min (pw - 1, fb + 2), outCentre, outHalf, 1.0f)
-                                         : path;
+        if (fillsShorter)
+            mirroredPath (traceFringe, columnOut, std::max (0, fa - 2), std::min (pw - 1, fb + 2), outCentre, outHalf, 1.0f);
+        const auto& fringe = fillsShorter ? traceFringe : tracePath;
         fill (fringe, juce::AffineTransform::translation (-2.0f, 0.0f), juce::Colour (0x38ff2050));
         fill (fringe, juce::AffineTransform::translation (2.0f, 0.0f), juce::Colour (0x3820e0ff));
         fill (area, {}, juce::Colour (0xf2b7c0ff));
@@ -592,7 +598,8 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
     // Gain line.
     if (key.duckOn)
     {
-        juce::Path line;
+        auto& line = tracePath;
+        line.clear();
         line.startNewSubPath ((float) pa, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range);
         for (int x = pa + 1; x <= pb; ++x)
             line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
@@ -603,19 +610,20 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
     // Ring amount.
     if (key.ringOn)
     {
-        const auto ringArea = [&] (int a, int b)
+        const auto ringArea = [&] (juce::Path& area, int a, int b)
         {
-            juce::Path area;
+            area.clear();
             area.startNewSubPath ((float) a, laneBottom);
             for (int x = a; x <= b; ++x)
                 area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
             area.lineTo (b == pw - 1 ? fw : (float) b, laneBottom);
             area.closeSubPath();
-            return area;
         };
-        const auto area = ringArea (pa, pb);
-        fill (fillsShorter ? ringArea (fa, fb) : area, {}, withAlphaByte (colours.ring, 0x33));
-        stroke (area, 1.2f, colours.ring.brighter (0.2f));
+        ringArea (tracePath, pa, pb);
+        if (fillsShorter)
+            ringArea (traceArea, fa, fb);
+        fill (fillsShorter ? traceArea : tracePath, {}, withAlphaByte (colours.ring, 0x33));
+        stroke (tracePath, 1.2f, colours.ring.brighter (0.2f));
     }
 
     // Hit marks down the gain lane.
@@ -1155,7 +1163,7 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     const auto position = juce::String (bar) + "." + juce::String (beat) + "." + juce::String (sixteenth);
     const auto runningTime = "   SP  " + juce::String (total / 3600) + ":" + juce::String ((total / 60) % 60).paddedLeft ('0', 2)
                            + ":" + juce::String (total % 60).paddedLeft ('0', 2);
-    drawLineInTwo (screen, timecodeSticker, timecodeRestSticker, position, runningTime, bigFont,
+    drawLineInTwo (screen, timecodeSticker, timecodeRestSticker, timecodeLayout, position, runningTime, bigFont,
                    { 22.0f, 18.0f, std::max (0.0f, Tw - 22.0f), 20.0f }, juce::Justification::topRight, colours.white, scale);
 
     // Record dot, blinking once a second.
@@ -1188,7 +1196,7 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
     if (shiftMs > 0.5)
         grRest << "  SHIFT " << juce::String (wholePart (std::round (shiftMs))) << " ms";
     grRest << "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
-    drawLineInTwo (screen, grSticker, grRestSticker, grValue, grRest, cc::font (12.0f, true), bottom,
+    drawLineInTwo (screen, grSticker, grRestSticker, grLayout, grValue, grRest, cc::font (12.0f, true), bottom,
                    juce::Justification::bottomRight, colours.grLine, scale);
 }
 
@@ -1196,28 +1204,42 @@ void VhsScreen::drawTexts (juce::Graphics& screen, int innerW, int innerH, float
 // whole line: the head is drawn again when the line changes, the tail only when its own text or
 // place does. The glyphs land where drawing the line at once puts them, and the two parts' pixels
 // do not meet (the spaces are wider than a glyph's shadow and soft edge).
-void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, const juce::String& first,
+void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& tail, LineLayout& layout, const juce::String& first,
                                const juce::String& rest, const juce::Font& font, juce::Rectangle<float> area,
                                juce::Justification just, juce::Colour colour, float scale)
 {
     const auto whole = first + rest;
-    const auto layout = [&] (juce::Rectangle<float> a)
-    {
-        juce::GlyphArrangement arrangement;
-        arrangement.addCurtailedLineOfText (font, whole, 0.0f, 0.0f, a.getWidth(), false);
-        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(), just);
-        return arrangement;
-    };
-    auto onScreen = layout (area);
     const int cut = first.length();
-    const bool splits = onScreen.getNumGlyphs() == whole.length() && rest.startsWith ("  ");
-    auto shadowed = splits ? layout (area.translated (2.0f, 2.0f)) : juce::GlyphArrangement();
+    if (! layout.valid || first != layout.first || rest != layout.rest || font != layout.font || area != layout.area
+        || just != layout.just)
+    {
+        const auto arrange = [&] (juce::Rectangle<float> a)
+        {
+            juce::GlyphArrangement arrangement;
+            arrangement.addCurtailedLineOfText (font, whole, 0.0f, 0.0f, a.getWidth(), false);
+            arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(), just);
+            return arrangement;
+        };
+        layout = { first, rest, font, area, just, true, false, arrange (area), {}, {}, {}, {} };
+        layout.splits = layout.onScreen.getNumGlyphs() == whole.length() && rest.startsWith ("  ");
+        if (layout.splits)
+        {
+            layout.shadowed = arrange (area.translated (2.0f, 2.0f));
+            layout.headInk = glyphInk (layout.onScreen, layout.shadowed, 0, cut);
+            layout.tailInk = glyphInk (layout.onScreen, layout.shadowed, cut, whole.length());
+            // The tail is kept for its text and the exact places of its glyphs and their shadows.
+            for (auto* arrangement : { &layout.onScreen, &layout.shadowed })
+                for (int i = cut; i < arrangement->getNumGlyphs(); ++i)
+                {
+                    const auto& glyph = arrangement->getGlyph (i);
+                    layout.tailPlaces.push_back (glyph.getLeft());
+                    layout.tailPlaces.push_back (glyph.getBaselineY());
+                }
+        }
+    }
+    const bool splits = layout.splits;
     // The sticker area leaves room for the glyphs' overhang and the shadow, as for the other texts.
     const auto stickerArea = area.expanded (8.0f).withTrimmedRight (-2.0f).withTrimmedBottom (-2.0f);
-    const auto inkOf = [&, splits] (int from, int to)
-    {
-        return splits ? glyphInk (onScreen, shadowed, from, to) : juce::Rectangle<float>();
-    };
     const auto glyphs = [&, splits] (int from, int to)
     {
         return [&, from, to, splits] (juce::Graphics& g)
@@ -1231,7 +1253,7 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
                     g.drawText (whole, shadow ? area.translated (2.0f, 2.0f) : area, just, false);
                     continue;
                 }
-                auto part = shadow ? shadowed : onScreen;
+                auto part = shadow ? layout.shadowed : layout.onScreen;
                 part.removeRangeOfGlyphs (to, -1);
                 part.removeRangeOfGlyphs (0, from);
                 part.draw (g);
@@ -1244,30 +1266,20 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
     head.font = font;
     head.colour = colour;
     head.area = area;
-    drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()), inkOf (0, cut));
+    drawSticker (screen, head, headChanged, stickerArea, scale, glyphs (0, splits ? cut : whole.length()),
+                 splits ? layout.headInk : juce::Rectangle<float>());
 
-    // The tail is kept for its text and the exact places of its glyphs and their shadows.
-    std::vector<float> places;
-    if (splits)
-    {
-        for (auto* arrangement : { &onScreen, &shadowed })
-            for (int i = cut; i < arrangement->getNumGlyphs(); ++i)
-            {
-                const auto& glyph = arrangement->getGlyph (i);
-                places.push_back (glyph.getLeft());
-                places.push_back (glyph.getBaselineY());
-            }
-    }
     const auto tailKey = splits ? rest : juce::String();
-    const bool tailChanged = tailKey != tail.key || places != tail.places || font != tail.font || colour != tail.colour
+    const bool tailChanged = tailKey != tail.key || layout.tailPlaces != tail.places || font != tail.font || colour != tail.colour
                           || area != tail.area;
     tail.key = tailKey;
-    tail.places = std::move (places);
+    if (tailChanged)
+        tail.places = layout.tailPlaces;
     tail.font = font;
     tail.colour = colour;
     tail.area = area;
     if (splits)
-        drawSticker (screen, tail, tailChanged, stickerArea, scale, glyphs (cut, whole.length()), inkOf (cut, whole.length()));
+        drawSticker (screen, tail, tailChanged, stickerArea, scale, glyphs (cut, whole.length()), layout.tailInk);
     else
         tail.image = {};
 }
@@ -1280,10 +1292,17 @@ juce::Rectangle<float> VhsScreen::glyphInk (const juce::GlyphArrangement& line, 
 
 std::vector<VhsScreen::ShownText> VhsScreen::shownTexts() const
 {
+    const auto pixels = [] (const Sticker& s)
+    {
+        return s.image.isValid() ? juce::Rectangle<int> (s.at.x, s.at.y, s.image.getWidth(), s.image.getHeight()) : juce::Rectangle<int>();
+    };
     std::vector<ShownText> shown;
-    for (const auto* sticker : { &wordSticker, &timecodeSticker, &statusSticker, &grSticker })
+    for (const auto& [sticker, rest] : { std::pair<const Sticker*, const Sticker*> { &wordSticker, nullptr },
+                                         { &timecodeSticker, &timecodeRestSticker }, { &statusSticker, nullptr },
+                                         { &grSticker, &grRestSticker } })
         if (sticker->key.isNotEmpty())
-            shown.push_back ({ sticker->key, sticker->colour });
+            shown.push_back ({ sticker->key, sticker->colour,
+                               rest != nullptr ? pixels (*sticker).getUnion (pixels (*rest)) : pixels (*sticker) });
     return shown;
 }
 

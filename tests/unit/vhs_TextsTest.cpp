@@ -72,6 +72,34 @@ TEST_F (VhsTexts, TimecodeStatusAndGainLines)
     }
 }
 
+// The texts' layouts are kept while their strings hold; a new size must still put every text
+// where a scope made at that size puts it.
+TEST_F (VhsTexts, FollowANewSize)
+{
+    setTransport (true, 120.0, 4.0, 4, 6.5, 4.0);
+    setRaw ("duckOn", 1);
+    display().gainReductionDb = -6.0f;
+    auto resized = makeScope();
+    resized->createComponentSnapshot (resized->getLocalBounds());
+    const juce::Point<int> sizes[] = { { width + 120, height + 30 }, { width - 260, height }, { width, height - 40 } };
+    for (const auto size : sizes)
+    {
+        SCOPED_TRACE (size.toString());
+        resized->setSize (size.x, size.y);
+        resized->createComponentSnapshot (resized->getLocalBounds());
+        auto fresh = makeScope (size.x, size.y);
+        fresh->createComponentSnapshot (fresh->getLocalBounds());
+        const auto moved = resized->shownTexts(), expected = fresh->shownTexts();
+        ASSERT_EQ (moved.size(), expected.size());
+        for (size_t i = 0; i < moved.size(); ++i)
+        {
+            EXPECT_EQ (moved[i].text, expected[i].text);
+            EXPECT_FALSE (expected[i].pixels.isEmpty()) << expected[i].text;
+            EXPECT_EQ (moved[i].pixels.toString(), expected[i].pixels.toString()) << expected[i].text;
+        }
+    }
+}
+
 // A part of a text line is drawn and searched for only within its ink area; every pixel its glyphs
 // and their shadow paint must lie inside it, at each scale, for wide glyphs and symbols too.
 TEST (VhsTextInk, HoldsEveryPixelTheGlyphsPaint)
