@@ -8,7 +8,6 @@
 #include "../cc/Vectorise.h"
 #include "../cc/WindowRenderer.h"
 
-
 namespace
 {
 constexpr int numColumns = vs::ScopeHistory::numColumns;
