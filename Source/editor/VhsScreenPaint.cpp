@@ -505,9 +505,10 @@ void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
 
 // Envelopes, gain line, ring amount and hit marks over the grid, for the pixel columns from..to.
 // The drawing is clipped to 10 columns beyond them, so that the columns up to 6 beyond are what
-// drawing the whole paths gives. The stroked paths reach 20 columns beyond: a mitred joint or a butt end reaches at most 7 columns
-// from its point, so every joint that touches the clip is there and no end does. The filled paths,
-// which have no joints, reach 12 columns beyond: their ends lie outside the clip.
+// drawing the whole paths gives. The stroked paths reach 20 columns beyond: a mitred joint or a
+// butt end reaches at most 7 columns from its point, so every joint that touches the clip is there
+// and no end does. The filled paths, which have no joints, reach 12 columns beyond: their ends lie
+// outside the clip.
 void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceKey& key)
 {
     juce::Graphics g (target);
@@ -1219,7 +1220,14 @@ void VhsScreen::drawLineInTwo (juce::Graphics& screen, Sticker& head, Sticker& t
             arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(), just);
             return arrangement;
         };
-        layout = { first, rest, font, area, just, true, false, arrange (area), {}, {}, {}, {} };
+        layout = {};
+        layout.first = first;
+        layout.rest = rest;
+        layout.font = font;
+        layout.area = area;
+        layout.just = just;
+        layout.valid = true;
+        layout.onScreen = arrange (area);
         layout.splits = layout.onScreen.getNumGlyphs() == whole.length() && rest.startsWith ("  ");
         if (layout.splits)
         {
