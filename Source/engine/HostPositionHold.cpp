@@ -36,30 +36,33 @@ Transport HostPositionHold::next (const Transport& reported, int numSamples, dou
     if (reported.hasPosition)
     {
         holding = true;
-        last = withBeatFromFrame (reported, sampleRate);
+        anchor = withBeatFromFrame (reported, sampleRate);
+        samplesSinceAnchor = 0;
         lastSamples = numSamples;
-        return last;
+        return anchor;
     }
     if (! holding)
         return reported;
 
-    if (last.tempoValid() && sampleRate > 0.0)
+    samplesSinceAnchor += lastSamples;
+    lastSamples = numSamples;
+    Transport t = anchor;
+    if (anchor.tempoValid() && sampleRate > 0.0)
     {
-        const double ppq = last.ppq + (double) lastSamples * last.bpm / 60.0 / sampleRate;
+        const double ppq = anchor.ppq + (double) samplesSinceAnchor * anchor.bpm / 60.0 / sampleRate;
         if (! std::isfinite (ppq))
         {
             holding = false;
             return reported;
         }
-        last.ppq = ppq;
+        t.ppq = ppq;
         // A host reports the start of the bar the position is in, whole bars from the last one.
-        if (last.barStartValid)
+        if (anchor.barStartValid)
         {
-            const double bpb = last.displayBeatsPerBar();
-            last.lastBarStartPpq += std::floor ((ppq - last.lastBarStartPpq) / bpb) * bpb;
+            const double bpb = anchor.displayBeatsPerBar();
+            t.lastBarStartPpq += std::floor ((ppq - anchor.lastBarStartPpq) / bpb) * bpb;
         }
     }
-    lastSamples = numSamples;
-    return last;
+    return t;
 }
 } // namespace vs

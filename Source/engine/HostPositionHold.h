@@ -8,6 +8,8 @@ namespace vs
 // those runs: a playing position moves on as the host's transport would have moved it, a stopped
 // one (or one without a beat position) stays as it was. A playing position without a beat
 // position gets one from its frame when that agrees with the host's bar count.
+// The position moved on is the last reported one plus the samples counted since it, so that hours
+// of blocks add no rounding error.
 struct HostPositionHold
 {
     // The transport a block uses, given what the play head reported for it and the block's length.
@@ -15,8 +17,9 @@ struct HostPositionHold
     void reset() noexcept { holding = false; }
 
 private:
-    Transport last;             // the transport of the previous block
-    int lastSamples = 0;        // that block's length
-    bool holding = false;       // a position was reported since the last prepare
+    Transport anchor;                // the last reported transport
+    int64_t samplesSinceAnchor = 0;  // from the start of its block to the start of this one
+    int lastSamples = 0;             // the previous block's length
+    bool holding = false;            // a position was reported since the last prepare
 };
 } // namespace vs

@@ -306,3 +306,29 @@ TEST (EngineHostPositionHold, Lv2TempoSourceFiresOnEveryBeatFromTheFrameAndBar)
         EXPECT_FALSE (d.proc->engine.display.hostPlaying.load());
     }
 }
+
+// A day of 32-sample blocks after one reported position: the held position stays where the host's
+// transport is, to well within a sample.
+TEST (EngineHostPositionHold, NoDriftAfterADayOfSmallBlocks)
+{
+    struct Case { double sampleRate; double bpm; };
+    const Case cases[] { { 48000.0, 120.0 }, { 96000.0, 120.0 } };
+    constexpr int block = 32;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.bpm << " bpm");
+        vs::HostPositionHold hold;
+        const double start = 3.0;
+        hold.next (position (c.bpm, start), block, c.sampleRate);
+        const auto blocks = (int64_t) (24.0 * 3600.0 * c.sampleRate) / block;
+        vs::Transport t;
+        for (int64_t b = 1; b < blocks; ++b)
+            t = hold.next (none, block, c.sampleRate);
+
+        // Where the host is at the start of the last block, in samples from the reported position.
+        const auto elapsed = (blocks - 1) * block;
+        const double heldSamples = (t.ppq - start) * 60.0 / c.bpm * c.sampleRate;
+        const double drift = heldSamples - (double) elapsed;
+        EXPECT_LT (std::abs (drift), 0.01) << "drift " << drift << " samples";
+    }
+}
