@@ -129,6 +129,24 @@ TEST (HostLv2Bundle, SidechainInputsAreMarkedAndPortsKeepTheirPlaces)
         const bool sidechain = lilv_port_has_property (b.plugin, port, b.uri (LILV_NS_LV2 "isSideChain"));
         EXPECT_EQ (sidechain, i == 2 || i == 3) << symbols[i];
     }
+
+    // Hosts show a port's own name, not its group's.
+    for (const auto& [index, name] : { std::pair { 2u, "Sidechain L" }, std::pair { 3u, "Sidechain R" } })
+    {
+        LilvNode* shown = lilv_port_get_name (b.plugin, lilv_plugin_get_port_by_index (b.plugin, index));
+        EXPECT_STREQ (shown != nullptr ? lilv_node_as_string (shown) : "", name);
+        lilv_node_free (shown);
+    }
+}
+
+// The plug-in has one program without a name: a preset selecting it would show as an empty entry.
+TEST (HostLv2Bundle, NoUnnamedPreset)
+{
+    Lv2Bundle b;
+    ASSERT_NE (b.plugin, nullptr);
+    LilvNodes* presets = lilv_plugin_get_related (b.plugin, b.uri ("http://lv2plug.in/ns/ext/presets#Preset"));
+    EXPECT_EQ (lilv_nodes_size (presets), 0u);
+    lilv_nodes_free (presets);
 }
 
 TEST (HostLv2Bundle, ScalePointsCarryTheValueThatSelectsTheirEntry)

@@ -1,14 +1,20 @@
 // Corrects the Turtle files JUCE 7.0.5 writes into an LV2 bundle, after its own helper has run:
-//  - the inputs of every input group but the main one are marked lv2:isSideChain;
+//  - the inputs of every input group but the main one are marked lv2:isSideChain and named after
+//    their group ("Sidechain L", "Sidechain R"), since hosts show a port's own name;
 //  - parameters with scale points carry integer indices (rdfs:range atom:Int), and each scale
 //    point's rdf:value is the value that selects it (min..max, not 0..1);
 //  - lv2:portProperty is dropped from parameters (it belongs to ports);
 //  - the plugin is a doap:Project (the domain of doap:maintainer), without an empty foaf:mbox;
-//  - the program property the generated preset uses is defined;
+//  - presets without a name are left out (the generated one selects the only, unnamed program);
+//    the program property a remaining preset uses is defined;
 //  - the UI lists ui:noUserResize and opts:interface only where they belong.
 // The URI, the parameters, the ports and their symbols and indices stay as written.
+// Each correction needs the text JUCE writes today: where that is missing, nothing is written and
+// the tool fails naming what it did not find, so that a changed JUCE cannot ship uncorrected files.
+// Files are replaced through a temporary file in the bundle, never truncated in place.
 // Usage: FixLv2Ttl <bundle directory>. Running it twice changes nothing more.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,6 +25,15 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
+// What could not be corrected, one line each.
+struct Problems
+{
+    std::vector<std::string> list;
+    std::string file;
+
+    void add (const std::string& what) { list.push_back (file + ": " + what); }
+};
+
 bool readLines (const std::string& path, Lines& lines)
 {
     std::ifstream in (path);
@@ -26,15 +41,30 @@ bool readLines (const std::string& path, Lines& lines)
         return false;
     for (std::string line; std::getline (in, line);)
         lines.push_back (line);
-    return true;
+    return ! in.bad();
 }
 
-bool writeLines (const std::string& path, const Lines& lines)
+// Writes a sibling file and renames it over the target, so a failed write leaves the old file.
+bool replaceFile (const std::string& path, const Lines& lines)
 {
-    std::ofstream out (path, std::ios::trunc);
-    for (const auto& line : lines)
-        out << line << '\n';
-    return static_cast<bool> (out);
+    const std::string temporary = path + ".fixing";
+    {
+        std::ofstream out (temporary, std::ios::trunc);
+        for (const auto& line : lines)
+            out << line << '\n';
+        out.flush();
+        if (! out)
+        {
+            std::remove (temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename (temporary.c_str(), path.c_str()) != 0)
+    {
+        std::remove (temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool startsWith (const std::string& s, const std::string& prefix) { return s.rfind (prefix, 0) == 0; }
@@ -47,6 +77,17 @@ std::string trimmed (const std::string& s)
         return {};
     const auto last = s.find_last_not_of (" \t");
     return s.substr (first, last - first + 1);
+}
+
+// The text between the first pair of double quotes, e.g. the name in `lv2:name "Sidechain" ;`.
+bool quoted (const std::string& line, std::string& text)
+{
+    const auto open = line.find ('"');
+    const auto close = open == std::string::npos ? open : line.find ('"', open + 1);
+    if (close == std::string::npos)
+        return false;
+    text = line.substr (open + 1, close - open - 1);
+    return true;
 }
 
 // The number after `key` on a line such as "\tlv2:maximum 3\t ;".
@@ -72,19 +113,29 @@ std::string formatNumber (double v)
 }
 
 // One parameter's description, from its subject line to its closing " .".
-void fixParameter (Lines& lines)
+void fixParameter (Lines& lines, Problems& problems)
 {
     double minimum = 0.0, maximum = 1.0;
+    bool hasMinimum = false, hasMaximum = false;
     std::vector<size_t> values;
+    size_t ranges = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        numberAfter (lines[i], "lv2:minimum", minimum);
-        numberAfter (lines[i], "lv2:maximum", maximum);
+        hasMinimum = numberAfter (lines[i], "lv2:minimum", minimum) || hasMinimum;
+        hasMaximum = numberAfter (lines[i], "lv2:maximum", maximum) || hasMaximum;
         if (startsWith (trimmed (lines[i]), "rdf:value "))
             values.push_back (i);
+        if (contains (lines[i], "rdfs:range atom:Float") || contains (lines[i], "rdfs:range atom:Int"))
+            ++ranges;
     }
     if (values.empty())
         return;
+    if (! hasMinimum || ! hasMaximum || ranges != 1)
+    {
+        problems.add ("parameter " + lines.front() + " has scale points but no lv2:minimum, lv2:maximum or "
+                      "'rdfs:range atom:Float'");
+        return;
+    }
 
     for (auto& line : lines)
         if (contains (line, "rdfs:range atom:Float"))
@@ -109,12 +160,8 @@ void dropPortProperties (Lines& block)
     block.swap (kept);
 }
 
-bool fixDsp (const std::string& path)
+Lines fixDsp (const Lines& lines, Problems& problems)
 {
-    Lines lines;
-    if (! readLines (path, lines))
-        return false;
-
     std::string mainInput;
     for (const auto& line : lines)
         if (startsWith (trimmed (line), "pg:mainInput "))
@@ -122,9 +169,31 @@ bool fixDsp (const std::string& path)
             mainInput = trimmed (line).substr (std::string ("pg:mainInput ").size());
             mainInput = trimmed (mainInput.substr (0, mainInput.find (';')));
         }
+    if (mainInput.empty())
+    {
+        problems.add ("no 'pg:mainInput' line");
+        return lines;
+    }
+
+    // The names of the input groups, by their subject ("plug:input_group_2").
+    std::vector<std::pair<std::string, std::string>> groupNames;
+    for (size_t i = 0; i + 2 < lines.size(); ++i)
+        if (startsWith (lines[i], "plug:input_group_") && trimmed (lines[i + 1]) == "a pg:InputGroup ;")
+            for (size_t j = i + 2; j < lines.size() && ! trimmed (lines[j]).empty(); ++j)
+            {
+                std::string name;
+                if (startsWith (trimmed (lines[j]), "lv2:name ") && quoted (lines[j], name))
+                    groupNames.emplace_back (trimmed (lines[i]), name);
+            }
+
+    // Audio inputs of a group: the port's name comes before its group, its number within the group.
+    struct SidechainPort { size_t nameLine; std::string group; };
+    std::vector<SidechainPort> sidechainPorts;
+    size_t sidechainGroups = 0, parameters = 0;
 
     Lines out;
     out.reserve (lines.size() + 16);
+    bool plugin = false;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
@@ -137,37 +206,46 @@ bool fixDsp (const std::string& path)
                 ++end;
             Lines block (lines.begin() + (std::ptrdiff_t) i, lines.begin() + (std::ptrdiff_t) end + 1);
             dropPortProperties (block);
-            fixParameter (block);
+            fixParameter (block, problems);
             out.insert (out.end(), block.begin(), block.end());
+            ++parameters;
             i = end;
             continue;
         }
 
         // Every input group but the main one is a sidechain of it.
-        if (! mainInput.empty() && startsWith (line, "plug:input_group_") && trimmed (line) != mainInput
+        if (startsWith (line, "plug:input_group_") && trimmed (line) != mainInput
             && i + 1 < lines.size() && trimmed (lines[i + 1]) == "a pg:InputGroup ;")
         {
             out.push_back (line);
             out.push_back (lines[i + 1]);
             if (i + 2 >= lines.size() || ! contains (lines[i + 2], "pg:sideChainOf"))
                 out.push_back ("\tpg:sideChainOf " + mainInput + " ;");
+            ++sidechainGroups;
             ++i;
             continue;
         }
 
         // Audio inputs of those groups.
-        if (startsWith (trimmed (line), "pg:group plug:input_group_") && ! mainInput.empty()
-            && ! contains (line, mainInput + " "))
+        if (startsWith (trimmed (line), "pg:group plug:input_group_") && ! contains (line, mainInput + " "))
         {
+            if (out.empty() || ! startsWith (trimmed (out.back()), "lv2:name \""))
+            {
+                problems.add ("the sidechain input '" + trimmed (line) + "' has no lv2:name line before its group");
+                return lines;
+            }
+            const auto group = trimmed (line).substr (std::string ("pg:group ").size());
+            sidechainPorts.push_back ({ out.size() - 1, trimmed (group.substr (0, group.find (';'))) });
             out.push_back (line);
             if (i + 1 >= lines.size() || ! contains (lines[i + 1], "lv2:isSideChain"))
                 out.push_back ("\t\tlv2:portProperty lv2:isSideChain ;");
             continue;
         }
 
-        if (trimmed (line) == "a lv2:Plugin ;")
+        if (trimmed (line) == "a lv2:Plugin ;" || trimmed (line) == "a lv2:Plugin , doap:Project ;")
         {
             out.push_back ("\ta lv2:Plugin , doap:Project ;");
+            plugin = true;
             continue;
         }
         if (trimmed (line) == "foaf:mbox <> ;")
@@ -175,61 +253,149 @@ bool fixDsp (const std::string& path)
 
         out.push_back (line);
     }
-    return writeLines (path, out);
+
+    if (sidechainGroups == 0)
+        problems.add ("no input group besides " + mainInput + " ('plug:input_group_N' then 'a pg:InputGroup ;')");
+    if (sidechainPorts.empty())
+        problems.add ("no audio input in a sidechain group ('pg:group plug:input_group_N ;')");
+    if (! plugin)
+        problems.add ("no 'a lv2:Plugin ;' line");
+    if (parameters == 0)
+        problems.add ("no parameter ('plug:ID' then 'a lv2:Parameter ;')");
+
+    // A stereo group names its ports L and R, others count them.
+    for (const auto& port : sidechainPorts)
+    {
+        std::string name;
+        for (const auto& [subject, groupName] : groupNames)
+            if (subject == port.group)
+                name = groupName;
+        if (name.empty())
+        {
+            problems.add ("the input group " + port.group + " has no lv2:name");
+            continue;
+        }
+        size_t number = 0, count = 0;
+        for (const auto& other : sidechainPorts)
+            if (other.group == port.group)
+            {
+                number += other.nameLine < port.nameLine ? 1 : 0;
+                ++count;
+            }
+        const std::string channel = count == 2 ? (number == 0 ? "L" : "R") : std::to_string (number + 1);
+        out[port.nameLine] = "\t\tlv2:name \"" + name + (count > 1 ? " " + channel : "") + "\" ;";
+    }
+
+    return out;
 }
 
-bool fixManifest (const std::string& path)
+// The block of one subject, from its line "<uri>" to the line ending in " .".
+size_t blockEnd (const Lines& lines, size_t from)
 {
-    Lines lines;
-    if (! readLines (path, lines))
-        return false;
+    size_t end = from;
+    while (end + 1 < lines.size() && (trimmed (lines[end]).empty() || trimmed (lines[end]).back() != '.'))
+        ++end;
+    return end;
+}
 
-    // The preset's state names the plugin's program property; define it once.
+Lines fixManifest (const Lines& lines, Problems& problems)
+{
+    Lines out;
+    bool plugin = false;
     std::string programUri;
-    bool defined = false;
-    for (const auto& line : lines)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        const auto at = line.find ("state:state [ <");
+        const bool preset = i + 1 < lines.size() && startsWith (lines[i], "<") && trimmed (lines[i + 1]) == "a pset:Preset ;";
+        if (i + 1 < lines.size() && startsWith (lines[i], "<") && trimmed (lines[i + 1]) == "a lv2:Plugin ;")
+            plugin = true;
+        if (! preset)
+        {
+            out.push_back (lines[i]);
+            continue;
+        }
+
+        const size_t start = i, end = blockEnd (lines, i);
+        std::string label, state;
+        bool labelled = false;
+        for (size_t j = i; j <= end; ++j)
+        {
+            if (startsWith (trimmed (lines[j]), "rdfs:label "))
+                labelled = quoted (lines[j], label);
+            if (contains (lines[j], "state:state [ <"))
+                state = lines[j];
+        }
+        if (! labelled)
+        {
+            problems.add ("the preset " + lines[i] + " has no 'rdfs:label \"…\"' line");
+            return lines;
+        }
+        i = end;
+        if (label.empty())
+        {
+            // Its blank separator line goes with it.
+            if (i + 1 < lines.size() && trimmed (lines[i + 1]).empty())
+                ++i;
+            continue;
+        }
+        out.insert (out.end(), lines.begin() + (std::ptrdiff_t) start, lines.begin() + (std::ptrdiff_t) end + 1);
+        const auto at = state.find ("state:state [ <");
         if (at != std::string::npos)
         {
             const auto from = at + std::string ("state:state [ <").size();
-            programUri = line.substr (from, line.find ('>', from) - from);
+            programUri = state.substr (from, state.find ('>', from) - from);
         }
-        if (! programUri.empty() && startsWith (line, "<" + programUri + ">"))
-            defined = true;
     }
-    if (programUri.empty() || defined)
-        return true;
+    if (! plugin)
+        problems.add ("no plug-in ('<uri>' then 'a lv2:Plugin ;')");
 
-    lines.push_back ("<" + programUri + ">");
-    lines.push_back ("\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;");
-    lines.push_back ("\trdfs:label \"Program\" ;");
-    lines.push_back ("\trdfs:comment \"Index of the program the preset selects.\" .");
-    lines.push_back ("");
-    return writeLines (path, lines);
+    // The preset's state names the plugin's program property; define it once.
+    if (programUri.empty())
+        return out;
+    for (const auto& line : out)
+        if (startsWith (line, "<" + programUri + ">"))
+            return out;
+    out.push_back ("<" + programUri + ">");
+    out.push_back ("\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;");
+    out.push_back ("\trdfs:label \"Program\" ;");
+    out.push_back ("\trdfs:comment \"Index of the program the preset selects.\" .");
+    out.push_back ("");
+    return out;
 }
 
-bool fixUi (const std::string& path)
+Lines fixUi (const Lines& lines, Problems& problems)
 {
-    Lines lines;
-    if (! readLines (path, lines))
-        return true; // a plug-in without an editor has no ui.ttl
-
     // ui:noUserResize is a feature, not extension data; opts:interface is extension data, not a feature.
     Lines out;
     std::string list;
+    bool extensionData = false, optionalFeature = false;
     for (const auto& line : lines)
     {
         const std::string t = trimmed (line);
         if (startsWith (t, "lv2:"))
             list = t;
-        if ((startsWith (list, "lv2:extensionData") && t == "ui:noUserResize ,")
-            || (startsWith (list, "lv2:optionalFeature") && t == "opts:interface ,"))
+        extensionData = extensionData || t == "lv2:extensionData";
+        optionalFeature = optionalFeature || t == "lv2:optionalFeature";
+        const bool misplaced = (list == "lv2:extensionData" && contains (t, "ui:noUserResize"))
+                            || (list == "lv2:optionalFeature" && contains (t, "opts:interface"));
+        if (misplaced && t != "ui:noUserResize ," && t != "opts:interface ,")
+            problems.add ("cannot take '" + t + "' out of its list (expected 'ui:noUserResize ,' or 'opts:interface ,')");
+        if (misplaced)
             continue;
         out.push_back (line);
     }
-    return writeLines (path, out);
+    if (! extensionData || ! optionalFeature)
+        problems.add ("no 'lv2:extensionData' or 'lv2:optionalFeature' list");
+    return out;
 }
+
+struct TurtleFile
+{
+    std::string name;
+    Lines (*fix) (const Lines&, Problems&);
+    bool optional;   // a plug-in without an editor has no ui.ttl
+    Lines lines;
+    bool present = false;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -240,10 +406,36 @@ int main (int argc, char** argv)
         return 2;
     }
     const std::string bundle = argv[1];
-    if (! fixDsp (bundle + "/dsp.ttl") || ! fixManifest (bundle + "/manifest.ttl") || ! fixUi (bundle + "/ui.ttl"))
+    TurtleFile files[] { { "dsp.ttl", fixDsp, false, {} }, { "manifest.ttl", fixManifest, false, {} }, { "ui.ttl", fixUi, true, {} } };
+
+    // Everything is checked before anything is written: a failure leaves the bundle as JUCE wrote it.
+    Problems problems;
+    for (auto& file : files)
     {
-        std::cerr << "FixLv2Ttl: cannot read or write the Turtle files in " << bundle << "\n";
+        const std::string path = bundle + "/" + file.name;
+        problems.file = path;
+        Lines lines;
+        file.present = readLines (path, lines);
+        if (! file.present)
+        {
+            if (! file.optional)
+                problems.add ("cannot be read");
+            continue;
+        }
+        file.lines = file.fix (lines, problems);
+    }
+    if (! problems.list.empty())
+    {
+        for (const auto& problem : problems.list)
+            std::cerr << "FixLv2Ttl: error: " << problem << "\n";
+        std::cerr << "FixLv2Ttl: the Turtle files are not as JUCE 7.0.5 writes them; nothing was corrected\n";
         return 1;
     }
+    for (const auto& file : files)
+        if (file.present && ! replaceFile (bundle + "/" + file.name, file.lines))
+        {
+            std::cerr << "FixLv2Ttl: error: cannot write " << bundle << "/" << file.name << "\n";
+            return 1;
+        }
     return 0;
 }
