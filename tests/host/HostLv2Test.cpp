@@ -3,6 +3,12 @@
 // when it changes.
 #include <map>
 #include <juce_audio_processors/format_types/LV2_SDK/lilv/lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
 #include "HostFixture.h"
 
 namespace
@@ -120,7 +126,7 @@ TEST (HostLv2Bundle, SidechainInputsAreMarkedAndPortsKeepTheirPlaces)
     Lv2Bundle b;
     ASSERT_NE (b.plugin, nullptr);
     const char* symbols[] { "audio_in_1", "audio_in_2", "audio_in_3", "audio_in_4", "audio_out_1", "audio_out_2",
-                            "in", "out", "latency", "freeWheeling", "enabled" };
+                            "in", "out", "latency", "freeWheeling", "enabled", "position" };
     ASSERT_EQ (lilv_plugin_get_num_ports (b.plugin), std::size (symbols));
     for (uint32_t i = 0; i < std::size (symbols); ++i)
     {
@@ -352,5 +358,204 @@ TEST (HostLv2Transport, EveryChoiceEntryIsReachable)
                 continue;
             EXPECT_EQ (stored[c.id], std::min (k, c.entries - 1)) << c.name << " at entry " << k;
         }
+    }
+}
+
+namespace
+{
+// Atom sequences as a host writes them, event by event, in 64-bit words.
+class SequenceBuilder
+{
+public:
+    SequenceBuilder (LV2_URID sequenceType, size_t capacityBytes) : words (capacityBytes / 8, 0), type (sequenceType) { clear(); }
+
+    void clear()
+    {
+        std::fill (words.begin(), words.end(), 0);
+        sequence()->atom.type = type;
+        sequence()->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    }
+
+    // An object event at `frame` whose properties follow; ends with the next event or clear().
+    void beginObject (int64_t frame, LV2_URID objectType, LV2_URID objectClass)
+    {
+        event = append (sizeof (LV2_Atom_Event) + sizeof (LV2_Atom_Object_Body));
+        auto* e = reinterpret_cast<LV2_Atom_Event*> (bytes() + event);
+        e->time.frames = frame;
+        e->body.type = objectType;
+        e->body.size = sizeof (LV2_Atom_Object_Body);
+        reinterpret_cast<LV2_Atom_Object_Body*> (e + 1)->otype = objectClass;
+    }
+
+    template <typename Value>
+    void property (LV2_URID key, LV2_URID valueType, Value value)
+    {
+        const auto at = append (sizeof (LV2_Atom_Property_Body) + sizeof (Value));
+        auto* p = reinterpret_cast<LV2_Atom_Property_Body*> (bytes() + at);
+        p->key = key;
+        p->value.type = valueType;
+        p->value.size = sizeof (Value);
+        std::memcpy (p + 1, &value, sizeof (Value));
+        reinterpret_cast<LV2_Atom_Event*> (bytes() + event)->body.size += (uint32_t) ((sizeof (LV2_Atom_Property_Body) + sizeof (Value) + 7) & ~size_t (7));
+    }
+
+    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*> (words.data()); }
+
+private:
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*> (words.data()); }
+
+    size_t append (size_t size)
+    {
+        const auto at = sizeof (LV2_Atom) + sequence()->atom.size;
+        const auto padded = (size + 7) & ~size_t (7);
+        EXPECT_LE (at + padded, words.size() * 8);
+        sequence()->atom.size += (uint32_t) padded;
+        return at;
+    }
+
+    std::vector<uint64_t> words;
+    LV2_URID type;
+    size_t event = 0;
+};
+
+// The bundle's binary on lilv, connected as Ardour connects it on an audio track: JUCE's control
+// input stays empty unless a MIDI stream is wired to it; the transport may go to the input that
+// accepts time:Position only.
+class LilvHost
+{
+    std::vector<std::string> uris;   // URID n is uris[n - 1]; first, since the members below map URIs
+
+public:
+    static constexpr int block = 512;
+
+    explicit LilvHost (Lv2Bundle& b)
+    {
+        options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int), &maxBlock };
+        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        instance = lilv_plugin_instantiate (b.plugin, 48000.0, features);
+        if (instance == nullptr)
+            return;
+        for (uint32_t i = 0; i < 6; ++i)
+            lilv_instance_connect_port (instance, i, audio[i].data());
+        lilv_instance_connect_port (instance, 6, control.sequence());
+        lilv_instance_connect_port (instance, 7, output.sequence());
+        lilv_instance_connect_port (instance, 8, &latency);
+        lilv_instance_connect_port (instance, 9, &freeWheeling);
+        lilv_instance_connect_port (instance, 10, &enabled);
+        lilv_instance_connect_port (instance, 11, position.sequence());
+        lilv_instance_activate (instance);
+    }
+
+    ~LilvHost()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    LV2_URID map (const char* uri)
+    {
+        const auto it = std::find (uris.begin(), uris.end(), uri);
+        if (it != uris.end())
+            return (LV2_URID) (it - uris.begin()) + 1;
+        uris.emplace_back (uri);
+        return (LV2_URID) uris.size();
+    }
+
+    // What Ardour sends when playback starts: frame, bar, beat in the bar, metre and tempo.
+    void writePosition (SequenceBuilder& to, int64_t frame, float bpm)
+    {
+        to.beginObject (0, map (LV2_ATOM__Object), map (LV2_TIME__Position));
+        to.property (map (LV2_TIME__frame), map (LV2_ATOM__Long), (int64_t) frame);
+        to.property (map (LV2_TIME__speed), map (LV2_ATOM__Float), 1.0f);
+        to.property (map (LV2_TIME__barBeat), map (LV2_ATOM__Float), 0.0f);
+        to.property (map (LV2_TIME__bar), map (LV2_ATOM__Long), (int64_t) 0);
+        to.property (map (LV2_TIME__beatUnit), map (LV2_ATOM__Int), (int32_t) 4);
+        to.property (map (LV2_TIME__beatsPerBar), map (LV2_ATOM__Float), 4.0f);
+        to.property (map (LV2_TIME__beatsPerMinute), map (LV2_ATOM__Float), bpm);
+    }
+
+    void writeParameter (SequenceBuilder& to, const char* id, float value)
+    {
+        to.beginObject (0, map (LV2_ATOM__Object), map (LV2_PATCH__Set));
+        to.property (map (LV2_PATCH__property), map (LV2_ATOM__URID), map ((juce::String (pluginUri) + ":" + id).toRawUTF8()));
+        to.property (map (LV2_PATCH__value), map (LV2_ATOM__Float), value);
+    }
+
+    // Runs one block of a steady main input; the sequences are emptied afterwards.
+    void run (std::vector<float>& out)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            std::fill (audio[(size_t) ch].begin(), audio[(size_t) ch].end(), 0.5f);
+        for (int ch = 2; ch < 6; ++ch)
+            std::fill (audio[(size_t) ch].begin(), audio[(size_t) ch].end(), 0.0f);
+        output.clear();
+        output.sequence()->atom.size = 32768 - sizeof (LV2_Atom);
+        lilv_instance_run (instance, block);
+        out.insert (out.end(), audio[4].begin(), audio[4].end());
+        control.clear();
+        position.clear();
+    }
+
+    LilvInstance* instance = nullptr;
+    SequenceBuilder control { map (LV2_ATOM__Sequence), 32768 };
+    SequenceBuilder position { map (LV2_ATOM__Sequence), 4096 };
+
+private:
+    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<LilvHost*> (handle)->map (uri); }
+
+    LV2_URID_Map mapFeature { this, mapUri };
+    int32_t maxBlock = block;
+    LV2_Options_Option options[2] {};
+    const LV2_Feature mapF { LV2_URID__map, &mapFeature };
+    const LV2_Feature optionsF { LV2_OPTIONS__options, options };
+    const LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[4] { &mapF, &optionsF, &bounded, nullptr };
+    std::array<std::vector<float>, 6> audio { std::vector<float> (block), std::vector<float> (block), std::vector<float> (block),
+                                              std::vector<float> (block), std::vector<float> (block), std::vector<float> (block) };
+    SequenceBuilder output { map (LV2_ATOM__Chunk), 32768 };
+    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+};
+} // namespace
+
+// Ardour on an audio track sends the transport to an input that takes nothing else; the Tempo
+// trigger follows it there as it does on JUCE's own input.
+TEST (HostLv2Transport, TempoFollowsThePositionOnlyInput)
+{
+    enum class Where { nowhere, positionInput, controlInput };
+    struct Case { const char* what; Where where; int expectedDucks; };
+    const Case cases[] {
+        { "no position (an audio track before the fix)", Where::nowhere, 0 },
+        { "position on its own input (Ardour)", Where::positionInput, 20 },
+        { "position on JUCE's input (jalv, or Ardour with a MIDI stream)", Where::controlInput, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Bundle b;
+        ASSERT_NE (b.plugin, nullptr);
+        LilvHost host (b);
+        ASSERT_NE (host.instance, nullptr);
+
+        constexpr int beat = 24000, beats = 20;
+        std::vector<float> out;
+        host.writeParameter (host.control, "source", 2.0f);   // Tempo
+        if (c.where == Where::positionInput)
+            host.writePosition (host.position, 0, 120.0f);
+        if (c.where == Where::controlInput)
+            host.writePosition (host.control, 0, 120.0f);
+        for (int done = 0; done < beats * beat; done += LilvHost::block)
+            host.run (out);
+
+        // The first quarter of each beat, past the 134 samples of latency.
+        int ducked = 0;
+        for (int k = 0; k < beats; ++k)
+        {
+            const auto from = out.begin() + k * beat + 200;
+            if (*std::min_element (from, from + beat / 4) < 0.25f)
+                ++ducked;
+        }
+        EXPECT_EQ (ducked, c.expectedDucks);
     }
 }

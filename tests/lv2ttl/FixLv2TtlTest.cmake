@@ -18,7 +18,10 @@ function(run_fixer bundle)
     set(err "${err}" PARENT_SCOPE)
 endfunction()
 
+# Counts matches of `pattern` in `text`; a semicolon in either would split the list of matches.
 function(expect_count text pattern expected what)
+    string(REPLACE ";" "SEMI" text "${text}")
+    string(REPLACE ";" "SEMI" pattern "${pattern}")
     string(REGEX MATCHALL "${pattern}" found "${text}")
     list(LENGTH found n)
     if(NOT n EQUAL expected)
@@ -51,6 +54,7 @@ if(MODE STREQUAL "corrects")
     expect_count("${dsp}" "lv2:name \"Sidechain [LR]\"" 2 "sidechain port names")
     expect_count("${dsp}" "lv2:name \"Audio In [34]\"" 0 "generic sidechain port names")
     expect_count("${first_manifest.ttl}" "pset:Preset" 0 "presets")
+    expect_count("${dsp}" "atom:supports time:Position ;\n\t\tlv2:index 11 ;\n\t\tlv2:symbol \"position\"" 1 "position input")
     return()
 endif()
 
@@ -63,6 +67,7 @@ set(cases
     "dsp.ttl|\ta lv2:Plugin SEMI|\ta lv2:Plugin, lv2:DelayPlugin SEMI|no 'a lv2:Plugin SEMI' line"
     "dsp.ttl|rdfs:range atom:Float|rdfs:range xsd:float|has scale points but no"
     "dsp.ttl|lv2:name \"Audio In 3\" SEMI\n|lv2:name \"Audio In 3\" SEMI\n\t\tlv2:designation pg:left SEMI\n|has no lv2:name line before its group"
+    "dsp.ttl|lv2:symbol \"enabled\"|lv2:symbol \"enable\"|no port 'enabled'"
     "manifest.ttl|rdfs:label \"\"|rdfs:comment \"\"|has no 'rdfs:label"
     "manifest.ttl|\ta lv2:Plugin SEMI|\ta lv2:Plugin , lv2:Feature SEMI|no plug-in"
     "ui.ttl|\t\tui:noUserResize ,|\t\tui:noUserResize,|cannot take 'ui:noUserResize,' out of its list"

@@ -1,6 +1,8 @@
 // Corrects the Turtle files JUCE 7.0.5 writes into an LV2 bundle, after its own helper has run:
 //  - the inputs of every input group but the main one are marked lv2:isSideChain and named after
 //    their group ("Sidechain L", "Sidechain R"), since hosts show a port's own name;
+//  - an input that accepts only time:Position follows the last port: hosts send the transport to
+//    it without a MIDI connection, and the plug-in's entry point merges it into JUCE's input;
 //  - parameters with scale points carry integer indices (rdfs:range atom:Int), and each scale
 //    point's rdf:value is the value that selects it (min..max, not 0..1);
 //  - lv2:portProperty is dropped from parameters (it belongs to ports);
@@ -24,6 +26,8 @@
 namespace
 {
 using Lines = std::vector<std::string>;
+
+constexpr const char* positionSymbol = "position";
 
 // What could not be corrected, one line each.
 struct Problems
@@ -160,6 +164,57 @@ void dropPortProperties (Lines& block)
     block.swap (kept);
 }
 
+// The index after "lv2:index" in the port block that has `symbol`, or -1.
+long portIndexOf (const Lines& lines, const std::string& symbol, size_t& blockEnd)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (trimmed (lines[i]) != "lv2:symbol \"" + symbol + "\" ;")
+            continue;
+        size_t from = i;
+        while (from > 0 && ! contains (lines[from], "["))
+            --from;
+        blockEnd = i;
+        while (blockEnd < lines.size() && ! startsWith (trimmed (lines[blockEnd]), "]"))
+            ++blockEnd;
+        for (size_t j = from; j < blockEnd; ++j)
+        {
+            double index = -1.0;
+            if (numberAfter (lines[j], "lv2:index", index))
+                return (long) index;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// The position input follows the last port JUCE writes ("enabled"), whose block closes the list.
+void addPositionPort (Lines& lines, Problems& problems)
+{
+    size_t end = 0;
+    if (portIndexOf (lines, positionSymbol, end) >= 0)
+        return;
+    const long last = portIndexOf (lines, "enabled", end);
+    if (last < 0 || end >= lines.size() || trimmed (lines[end]) != "] ;")
+    {
+        problems.add ("no port 'enabled' with an lv2:index closing the port list with '] ;'");
+        return;
+    }
+    lines.erase (lines.begin() + (std::ptrdiff_t) end);
+    const Lines port {
+        "\t] , [",
+        "\t\ta lv2:InputPort , atom:AtomPort ;",
+        "\t\tatom:bufferType atom:Sequence ;",
+        "\t\tatom:supports time:Position ;",
+        "\t\tlv2:index " + std::to_string (last + 1) + " ;",
+        "\t\tlv2:symbol \"" + std::string (positionSymbol) + "\" ;",
+        "\t\tlv2:name \"Transport\" ;",
+        "\t\tlv2:portProperty lv2:connectionOptional ;",
+        "\t] ;",
+    };
+    lines.insert (lines.begin() + (std::ptrdiff_t) end, port.begin(), port.end());
+}
+
 Lines fixDsp (const Lines& lines, Problems& problems)
 {
     std::string mainInput;
@@ -286,6 +341,7 @@ Lines fixDsp (const Lines& lines, Problems& problems)
         out[port.nameLine] = "\t\tlv2:name \"" + name + (count > 1 ? " " + channel : "") + "\" ;";
     }
 
+    addPositionPort (out, problems);
     return out;
 }
 

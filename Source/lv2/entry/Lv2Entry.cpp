@@ -1,0 +1,137 @@
+// The plug-in's LV2 entry point: JUCE's descriptor (its lv2_descriptor is renamed at compile time)
+// with connect_port and run wrapped, so that the time:Position input the bundle declares after
+// JUCE's ports reaches the wrapper's own input. The handle stays JUCE's, so that the UI's
+// instance access and the state interface work unchanged; what each instance needs besides is
+// found by its handle in a fixed table, without locks or allocation in run.
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <lv2/core/lv2.h>
+#include "lv2/PositionInput.h"
+
+extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
+
+namespace
+{
+// Position events come a few at a time; the host's own control sequence is at most its buffer
+// (Ardour's are 32 KiB). A block whose control sequence does not fit runs without the position.
+constexpr uint32_t mergedCapacity = 128 * 1024;
+
+struct Extra
+{
+    vs::lv2::PositionUrids urids;
+    const LV2_Atom_Sequence* control = nullptr;    // the host's buffer for JUCE's input
+    const LV2_Atom_Sequence* position = nullptr;   // the host's buffer for ours
+    std::unique_ptr<uint64_t[]> merged { new uint64_t[mergedCapacity / sizeof (uint64_t)] };
+};
+
+struct Slot
+{
+    std::atomic<bool> taken { false };
+    std::atomic<LV2_Handle> handle { nullptr };
+    Extra* extra = nullptr;
+};
+
+std::array<Slot, 256> slots;   // beyond that many instances, the position input stays unconnected
+
+Extra* extraOf (LV2_Handle handle) noexcept
+{
+    for (auto& slot : slots)
+        if (slot.handle.load (std::memory_order_acquire) == handle)
+            return slot.extra;
+    return nullptr;
+}
+
+const LV2_Descriptor& inner() { return *juce_lv2_descriptor (0); }
+
+const LV2_URID_Map* findMap (const LV2_Feature* const* features) noexcept
+{
+    for (auto f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+            return static_cast<const LV2_URID_Map*> ((*f)->data);
+    return nullptr;
+}
+
+LV2_Handle instantiate (const LV2_Descriptor* d, double rate, const char* bundle, const LV2_Feature* const* features)
+{
+    LV2_Handle handle = inner().instantiate (d, rate, bundle, features);
+    const auto* map = findMap (features);
+    if (handle == nullptr || map == nullptr)
+        return handle;
+
+    for (auto& slot : slots)
+    {
+        bool expected = false;
+        if (! slot.taken.compare_exchange_strong (expected, true))
+            continue;
+        slot.extra = new Extra;
+        slot.extra->urids = vs::lv2::mapPositionUrids (*map);
+        slot.handle.store (handle, std::memory_order_release);
+        break;
+    }
+    return handle;
+}
+
+void connectPort (LV2_Handle handle, uint32_t port, void* data)
+{
+    auto* extra = extraOf (handle);
+    if (port == vs::lv2::positionInputPort)
+    {
+        // The wrapper would take an index it did not declare for a mistake.
+        if (extra != nullptr)
+            extra->position = static_cast<const LV2_Atom_Sequence*> (data);
+        return;
+    }
+    if (port == vs::lv2::controlInputPort && extra != nullptr)
+        extra->control = static_cast<const LV2_Atom_Sequence*> (data);
+    inner().connect_port (handle, port, data);
+}
+
+void run (LV2_Handle handle, uint32_t numSamples)
+{
+    auto* extra = extraOf (handle);
+    if (extra == nullptr || ! vs::lv2::hasEvents (extra->position, extra->urids))
+    {
+        inner().run (handle, numSamples);
+        return;
+    }
+    auto* merged = reinterpret_cast<LV2_Atom_Sequence*> (extra->merged.get());
+    if (! vs::lv2::mergePositions (extra->control, extra->position, extra->urids, merged, mergedCapacity))
+    {
+        inner().run (handle, numSamples);
+        return;
+    }
+    inner().connect_port (handle, vs::lv2::controlInputPort, merged);
+    inner().run (handle, numSamples);
+    inner().connect_port (handle, vs::lv2::controlInputPort, const_cast<LV2_Atom_Sequence*> (extra->control));
+}
+
+void cleanup (LV2_Handle handle)
+{
+    for (auto& slot : slots)
+        if (slot.handle.load (std::memory_order_acquire) == handle && handle != nullptr)
+        {
+            slot.handle.store (nullptr, std::memory_order_release);
+            delete slot.extra;
+            slot.extra = nullptr;
+            slot.taken.store (false, std::memory_order_release);
+            break;
+        }
+    inner().cleanup (handle);
+}
+} // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+{
+    static const LV2_Descriptor descriptor = []
+    {
+        LV2_Descriptor d = inner();
+        d.instantiate = instantiate;
+        d.connect_port = connectPort;
+        d.run = run;
+        d.cleanup = cleanup;
+        return d;
+    }();
+    return index == 0 ? &descriptor : nullptr;
+}
