@@ -387,6 +387,17 @@ public:
         reinterpret_cast<LV2_Atom_Object_Body*> (e + 1)->otype = objectClass;
     }
 
+    void midi (int64_t frame, LV2_URID midiType, uint8_t status, uint8_t note, uint8_t velocity)
+    {
+        event = append (sizeof (LV2_Atom_Event) + 3);
+        auto* e = reinterpret_cast<LV2_Atom_Event*> (bytes() + event);
+        e->time.frames = frame;
+        e->body.type = midiType;
+        e->body.size = 3;
+        const uint8_t message[] { status, note, velocity };
+        std::memcpy (e + 1, message, 3);
+    }
+
     template <typename Value>
     void property (LV2_URID key, LV2_URID valueType, Value value)
     {
@@ -490,13 +501,22 @@ public:
             std::fill (audio[(size_t) ch].begin(), audio[(size_t) ch].end(), 0.5f);
         for (int ch = 2; ch < 6; ++ch)
             std::fill (audio[(size_t) ch].begin(), audio[(size_t) ch].end(), 0.0f);
+        runAsIs (block);
+        out.insert (out.end(), audio[4].begin(), audio[4].end());
+    }
+
+    // Runs `n` samples of whatever the audio buffers hold; the sequences are emptied afterwards.
+    void runAsIs (int n)
+    {
         output.clear();
         output.sequence()->atom.size = 32768 - sizeof (LV2_Atom);
-        lilv_instance_run (instance, block);
-        out.insert (out.end(), audio[4].begin(), audio[4].end());
+        lilv_instance_run (instance, (uint32_t) n);
         control.clear();
         position.clear();
     }
+
+    std::array<std::vector<float>, 6> audio { std::vector<float> (block), std::vector<float> (block), std::vector<float> (block),
+                                              std::vector<float> (block), std::vector<float> (block), std::vector<float> (block) };
 
     LilvInstance* instance = nullptr;
     SequenceBuilder control { map (LV2_ATOM__Sequence), 32768 };
@@ -512,8 +532,6 @@ private:
     const LV2_Feature optionsF { LV2_OPTIONS__options, options };
     const LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     const LV2_Feature* features[4] { &mapF, &optionsF, &bounded, nullptr };
-    std::array<std::vector<float>, 6> audio { std::vector<float> (block), std::vector<float> (block), std::vector<float> (block),
-                                              std::vector<float> (block), std::vector<float> (block), std::vector<float> (block) };
     SequenceBuilder output { map (LV2_ATOM__Chunk), 32768 };
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 };
@@ -558,4 +576,56 @@ TEST (HostLv2Transport, TempoFollowsThePositionOnlyInput)
         }
         EXPECT_EQ (ducked, c.expectedDucks);
     }
+}
+
+// Whatever the host sends (MIDI notes, positions on either input, parameter changes) and however
+// it cuts the blocks, every output sample comes from the input: a steady input of 0.5 and -0.25
+// never leaves the plug-in larger than 0.5, in any trigger source, stereo mode or band split.
+TEST (HostLv2Transport, OutputStaysWithinTheInputWhateverTheHostSends)
+{
+    Lv2Bundle b;
+    ASSERT_NE (b.plugin, nullptr);
+    LilvHost host (b);
+    ASSERT_NE (host.instance, nullptr);
+    const auto midiType = host.map ("http://lv2plug.in/ns/ext/midi#MidiEvent");
+
+    juce::Random random (2311);
+    int64_t frame = 0;
+    float largest = 0.0f;
+    int nonFinite = 0;
+    for (int setting = 0; setting < 4 * 3 * 2; ++setting)
+    {
+        host.writeParameter (host.control, "source", (float) (setting % 4));
+        host.writeParameter (host.control, "stereo", (float) ((setting / 4) % 3));
+        host.writeParameter (host.control, "multiband", (float) (setting / 12));
+        for (int blockIndex = 0; blockIndex < 60; ++blockIndex)
+        {
+            const int n = 1 + random.nextInt (LilvHost::block);
+            for (int k = 0; k < n; ++k)
+            {
+                host.audio[0][(size_t) k] = 0.5f;
+                host.audio[1][(size_t) k] = -0.25f;
+                const float kick = (frame + k) % 12000 < 480 ? 0.9f : 0.0f;
+                host.audio[2][(size_t) k] = host.audio[3][(size_t) k] = kick;
+            }
+            if (random.nextInt (4) == 0)
+                host.control.midi (random.nextInt (n), midiType, 0x90, 36, 100);
+            if (random.nextInt (4) == 0)
+                host.control.midi (random.nextInt (n), midiType, 0x80, 36, 0);
+            if (random.nextInt (8) == 0)
+                host.writePosition (random.nextBool() ? host.position : host.control, frame, 90.0f + (float) random.nextInt (90));
+            host.runAsIs (n);
+            frame += n;
+            for (int ch = 4; ch < 6; ++ch)
+                for (int k = 0; k < n; ++k)
+                {
+                    const float v = host.audio[(size_t) ch][(size_t) k];
+                    nonFinite += std::isfinite (v) ? 0 : 1;
+                    largest = std::max (largest, std::abs (v));
+                }
+        }
+    }
+    EXPECT_EQ (nonFinite, 0);
+    EXPECT_LE (largest, 0.5f + 1e-5f);
+    EXPECT_GT (largest, 0.4f);   // the input came through
 }
