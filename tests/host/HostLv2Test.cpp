@@ -250,6 +250,21 @@ struct StartOnlyPlayHead : juce::AudioPlayHead
     }
 };
 
+// Out of `beats` beats at 120 bpm and 48 kHz of a steady 0.5 output, how many ducked it below half
+// in their first quarter, past the 2.8 ms (134 samples) where the latency's silence comes out.
+int countDucks (const std::vector<float>& out, int beats)
+{
+    constexpr int beat = 24000;
+    int ducked = 0;
+    for (int b = 0; b < beats; ++b)
+    {
+        const auto from = out.begin() + b * beat + 200;
+        if (*std::min_element (from, from + beat / 4) < 0.25f)
+            ++ducked;
+    }
+    return ducked;
+}
+
 // Out of `beats` beats at 120 bpm and 48 kHz, how many ducked a steady main signal below half.
 int duckedBeats (juce::AudioPluginInstance& plugin, int beats, StartOnlyPlayHead playHead)
 {
@@ -268,16 +283,7 @@ int duckedBeats (juce::AudioPluginInstance& plugin, int beats, StartOnlyPlayHead
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
     }
     plugin.setPlayHead (nullptr);
-
-    // The first quarter of each beat, past the 2.8 ms (134 samples) where the latency's silence comes out.
-    int ducked = 0;
-    for (int b = 0; b < beats; ++b)
-    {
-        const auto from = out.begin() + b * beat + 200;
-        if (*std::min_element (from, from + beat / 4) < 0.25f)
-            ++ducked;
-    }
-    return ducked;
+    return countDucks (out, beats);
 }
 } // namespace
 
@@ -566,15 +572,7 @@ TEST (HostLv2Transport, TempoFollowsThePositionOnlyInput)
         for (int done = 0; done < beats * beat; done += LilvHost::block)
             host.run (out);
 
-        // The first quarter of each beat, past the 134 samples of latency.
-        int ducked = 0;
-        for (int k = 0; k < beats; ++k)
-        {
-            const auto from = out.begin() + k * beat + 200;
-            if (*std::min_element (from, from + beat / 4) < 0.25f)
-                ++ducked;
-        }
-        EXPECT_EQ (ducked, c.expectedDucks);
+        EXPECT_EQ (countDucks (out, beats), c.expectedDucks);
     }
 }
 
