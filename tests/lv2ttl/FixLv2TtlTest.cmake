@@ -2,6 +2,13 @@
 # MODE "corrects": it succeeds, a second run changes nothing, and the result says what hosts need.
 # MODE "refuses": each case alters one piece of text the corrector relies on; it must fail with a
 # message naming it and leave every file exactly as it was.
+# A build of some targets only (the sanitizer builds) has no LV2: the test is then skipped.
+foreach(needed "${FIXER}" "${HELPER}" "${LIBRARY}")
+    if(NOT EXISTS "${needed}")
+        message(STATUS "not built in this build: ${needed}; skipped")
+        return()
+    endif()
+endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/juce.lv2")
 file(COPY "${LIBRARY}" DESTINATION "${WORK}/juce.lv2")
