@@ -134,7 +134,8 @@ double burstDb (const Move& move, const Signal& signal, double rate, int block, 
     d.runBlocks (half, signal, vstest::silence);
     const size_t settled = d.outL.size();
     d.runBlocks (half, signal, vstest::silence);
-    const float steady = std::max (peakOf (d, before, start), peakOf (d, settled, d.outL.size()));
+    // A soloed band's stopband residue counts as no louder than 50 dB below the input.
+    const float steady = std::max ({ peakOf (d, before, start), peakOf (d, settled, d.outL.size()), 0.5f * 0.00316f });
     return 20.0 * std::log10 (peakOf (d, start, settled) / steady);
 }
 
