@@ -9,6 +9,10 @@
 //       soloed and all together) as raw floats, to compare two builds sample by sample:
 //   vexlo_split_bursts --compare FILE_A FILE_B
 //       prints the largest difference of each run in dB below that run's peak and RMS.
+//   vexlo_split_bursts --parameters
+//       for every parameter, jumps between random values (ends of the range included) under music
+//       and sidechain kicks, with the rest at random settings; prints the worst output peak in the
+//       0.2 s after a jump over the steady peak at the old and the new value, in dB.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +224,57 @@ int compare (const char* pathA, const char* pathB)
         }
     return 0;
 }
+// Music-like main signal (a tone and noise) and a kick on the sidechain every 0.5 s.
+float music (int64_t n, int ch)
+{
+    return 0.15f * (float) std::sin (2.0 * pi * 220.0 * (double) n / 48000.0) + 0.3f * noise() (n, ch);
+}
+
+float kick (int64_t n, int)
+{
+    const double t = (double) (n % 24000) / 48000.0;
+    return (float) (0.8 * std::exp (-t * 30.0) * std::sin (2.0 * pi * 60.0 * t));
+}
+
+int parameters()
+{
+    juce::Random random (23);
+    std::printf ("| parameter | worst jump, dB over the steady peak |\n|---|---|\n");
+    const vstest::ProcessorDriver names;
+    const auto& all = names.proc->getParameters();
+    for (int index = 0; index < all.size(); ++index)
+    {
+        double worst = -200.0;
+        for (int trial = 0; trial < 24; ++trial)
+        {
+            vstest::ProcessorDriver d (48000.0, 256);
+            auto& params = d.proc->getParameters();
+            for (auto* p : params)
+                p->setValueNotifyingHost (random.nextFloat());
+            for (const char* id : { "bypass", "listen" })
+                d.set (id, 0.0f);
+            auto* p = params[index];
+            const auto pick = [&random] { const int k = random.nextInt (4); return k == 0 ? 0.0f : k == 1 ? 1.0f : random.nextFloat(); };
+            const float from = pick(), to = pick();
+            p->setValueNotifyingHost (from);
+            d.runBlocks (48000, music, kick);
+            const size_t before = d.outL.size();
+            d.runBlocks (9600, music, kick);
+            const size_t start = d.outL.size();
+            p->setValueNotifyingHost (to);
+            d.runBlocks (9600, music, kick);
+            const size_t settled = d.outL.size();
+            d.runBlocks (24000, music, kick);
+            d.runBlocks (9600, music, kick);
+            const size_t after = d.outL.size() - 9600;
+            const float steady = std::max ({ peakOf (d, before, start), peakOf (d, after, d.outL.size()), 1.0e-3f });
+            worst = std::max (worst, 20.0 * std::log10 (peakOf (d, start, settled) / steady));
+        }
+        std::printf ("| %s | %+.1f |\n", all[index]->getName (64).toRawUTF8(), worst);
+        std::fflush (stdout);
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -233,10 +288,12 @@ int main (int argc, char** argv)
         if (rate >= 8000.0 && rate <= 384000.0 && block >= 1 && block <= 8192 && solo >= 0 && solo <= 3)
             return table (rate, block, solo);
     }
+    if (argc == 2 && std::strcmp (argv[1], "--parameters") == 0)
+        return parameters();
     if (argc == 3 && std::strcmp (argv[1], "--noise") == 0)
         return writeNoise (argv[2]);
     if (argc == 4 && std::strcmp (argv[1], "--compare") == 0)
         return compare (argv[2], argv[3]);
-    std::fprintf (stderr, "usage: %s --table [RATE BLOCK [SOLO]] | --noise FILE | --compare FILE_A FILE_B\n", argv[0]);
+    std::fprintf (stderr, "usage: %s --table [RATE BLOCK [SOLO]] | --parameters | --noise FILE | --compare FILE_A FILE_B\n", argv[0]);
     return 2;
 }

@@ -73,7 +73,7 @@ TEST_P (HostParameterFuzz, RandomValuesBetweenBlocksKeepTheOutputFinite)
     });
     EXPECT_TRUE (result.finite);
     EXPECT_EQ (result.subnormals, 0);
-    EXPECT_LT (result.peak, 1000.0f);
+    EXPECT_LT (result.peak, 1000.0f); std::printf ("PEAK between %g\n", (double) result.peak);
 }
 
 TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
@@ -104,5 +104,5 @@ TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
     // in a row compound it: with the output at +24 dB, 24 runs of this test peaked between 70 and
     // 2.1e4, depending on how the two threads interleave. An unstable filter passes 1e6 within a
     // fraction of these 3 seconds on its way to infinity.
-    EXPECT_LT (result.peak, 1.0e6f);
+    EXPECT_LT (result.peak, 1.0e6f); std::printf ("PEAK during %g\n", (double) result.peak);
 }
