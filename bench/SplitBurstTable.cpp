@@ -9,6 +9,9 @@
 //       soloed and all together) as raw floats, to compare two builds sample by sample:
 //   vexlo_split_bursts --compare FILE_A FILE_B
 //       prints the largest difference of each run in dB below that run's peak and RMS.
+//   vexlo_split_bursts --worst
+//       for each single jump of the table, the worst cell over 12 tones from 30 Hz to 10 kHz, each
+//       at 12 phases, and the tone that gave it (48000 Hz, 256-sample blocks, all bands).
 //   vexlo_split_bursts --parameters
 //       for every parameter, jumps between random values (ends of the range included) under music
 //       and sidechain kicks, with the rest at random settings; prints the worst output peak in the
@@ -30,9 +33,9 @@ constexpr double pi = 3.14159265358979323846;
 
 using Signal = std::function<float (int64_t, int)>;
 
-Signal tone (double freq, double rate)
+Signal tone (double freq, double rate, double phase = 0.0)
 {
-    return [freq, rate] (int64_t n, int) { return (float) (0.5 * std::sin (2.0 * pi * freq * (double) n / rate)); };
+    return [freq, rate, phase] (int64_t n, int) { return (float) (0.5 * std::sin (2.0 * pi * freq * (double) n / rate + phase)); };
 }
 
 // White noise at peak 0.5, the channels independent; the same for every run.
@@ -153,6 +156,28 @@ int table (double rate, int block, int solo)
         for (const auto& signal : { tone (60.0, rate), tone (1000.0, rate), tone (5000.0, rate), noise() })
             std::printf (" %+.1f |", burstDb (move, signal, rate, block, solo));
         std::printf ("\n");
+        std::fflush (stdout);
+    }
+    return 0;
+}
+
+int worst()
+{
+    const double rate = 48000.0;
+    std::printf ("| change | worst over tones and phases |\n|---|---|\n");
+    for (const auto& move : moves())
+    {
+        if (std::strstr (move.name, "once") == nullptr)
+            continue;
+        double worstDb = -200.0, worstHz = 0.0;
+        for (double hz : { 30.0, 40.0, 50.0, 60.0, 80.0, 100.0, 150.0, 300.0, 1000.0, 2000.0, 5000.0, 10000.0 })
+            for (int k = 0; k < 12; ++k)
+            {
+                const double db = burstDb (move, tone (hz, rate, 2.0 * pi * k / 12.0), rate, 256, 0);
+                if (db > worstDb)
+                    worstDb = db, worstHz = hz;
+            }
+        std::printf ("| %s | %+.1f (%.0f Hz) |\n", move.name, worstDb, worstHz);
         std::fflush (stdout);
     }
     return 0;
@@ -288,12 +313,14 @@ int main (int argc, char** argv)
         if (rate >= 8000.0 && rate <= 384000.0 && block >= 1 && block <= 8192 && solo >= 0 && solo <= 3)
             return table (rate, block, solo);
     }
+    if (argc == 2 && std::strcmp (argv[1], "--worst") == 0)
+        return worst();
     if (argc == 2 && std::strcmp (argv[1], "--parameters") == 0)
         return parameters();
     if (argc == 3 && std::strcmp (argv[1], "--noise") == 0)
         return writeNoise (argv[2]);
     if (argc == 4 && std::strcmp (argv[1], "--compare") == 0)
         return compare (argv[2], argv[3]);
-    std::fprintf (stderr, "usage: %s --table [RATE BLOCK [SOLO]] | --parameters | --noise FILE | --compare FILE_A FILE_B\n", argv[0]);
+    std::fprintf (stderr, "usage: %s --table [RATE BLOCK [SOLO]] | --worst | --parameters | --noise FILE | --compare FILE_A FILE_B\n", argv[0]);
     return 2;
 }
