@@ -9,7 +9,7 @@ namespace vs
 // a few milliseconds that ends on exactly the values a fixed setting has.
 struct CrossoverCutoff
 {
-    double g = 0.0, r = 1.41421356237309504880, h = 1.0;  // in use: a pass-through until the first update
+    double g = 0.0, r = 1.41421356237309504880, h = 1.0;  // in use; g = 0 passes all to the high-pass side
     double targetG = 0.0, targetR = 1.41421356237309504880, targetH = 1.0;
     double ratio = 1.0;  // per-sample factor of g while gliding
     int glideLeft = 0;   // samples until g is the target
