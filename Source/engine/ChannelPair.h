@@ -49,6 +49,7 @@ struct DoublePair
     __m128d v;
 
     static DoublePair of (double left, double right) noexcept { return { _mm_set_pd (right, left) }; }
+    static DoublePair both (double x) noexcept { return { _mm_set1_pd (x) }; }
     static DoublePair widen (FloatPair f) noexcept { return { _mm_cvtps_pd (f.v) }; }
     FloatPair narrow() const noexcept { return { _mm_cvtpd_ps (v) }; }
     void storeTo (double& left, double& right) const noexcept
@@ -56,7 +57,6 @@ struct DoublePair
         _mm_storel_pd (&left, v);
         _mm_storeh_pd (&right, v);
     }
-    bool equals (DoublePair o) const noexcept { return _mm_movemask_pd (_mm_cmpeq_pd (v, o.v)) == 3; }
     DoublePair operator+ (DoublePair o) const noexcept { return { _mm_add_pd (v, o.v) }; }
     DoublePair operator- (DoublePair o) const noexcept { return { _mm_sub_pd (v, o.v) }; }
     DoublePair operator* (DoublePair o) const noexcept { return { _mm_mul_pd (v, o.v) }; }
@@ -64,6 +64,7 @@ struct DoublePair
     double l, r;
 
     static DoublePair of (double left, double right) noexcept { return { left, right }; }
+    static DoublePair both (double x) noexcept { return { x, x }; }
     static DoublePair widen (FloatPair f) noexcept { return { (double) f.l, (double) f.r }; }
     FloatPair narrow() const noexcept { return { (float) l, (float) r }; }
     void storeTo (double& left, double& right) const noexcept
@@ -71,7 +72,6 @@ struct DoublePair
         left = l;
         right = r;
     }
-    bool equals (DoublePair o) const noexcept { return l == o.l && r == o.r; }
     DoublePair operator+ (DoublePair o) const noexcept { return { l + o.l, r + o.r }; }
     DoublePair operator- (DoublePair o) const noexcept { return { l - o.l, r - o.r }; }
     DoublePair operator* (DoublePair o) const noexcept { return { l * o.l, r * o.r }; }

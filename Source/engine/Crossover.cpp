@@ -18,7 +18,7 @@ double clampFrequency (double f, double rate) noexcept
 }
 } // namespace
 
-void Crossover::update (double key, double freq, double rate) noexcept
+void CrossoverCutoff::update (double key, double freq, double rate, int glideSamples) noexcept
 {
     if (key == keyFreq && rate == keyRate)
         return;
@@ -26,26 +26,18 @@ void Crossover::update (double key, double freq, double rate) noexcept
     if (rate > 0.0 && freq > 0.0)
     {
         const double k = std::tan (pi * freq / rate);
-        const double n = 1.0 / (1.0 + sqrt2 * k + k * k);
-        const double a1 = 2.0 * (k * k - 1.0) * n;
-        const double a2 = (1.0 - sqrt2 * k + k * k) * n;
-        const double lb0 = k * k * n;
-
-        for (Biquad* s : { &lp1, &lp2 })
+        targetG = k;
+        targetR = sqrt2 + k;
+        targetH = 1.0 / (1.0 + sqrt2 * k + k * k);
+        // States made at another rate are cleared by the prepare that brought it.
+        if (rate == keyRate && g > 0.0 && glideSamples > 1 && k != g)
         {
-            s->b0 = lb0;
-            s->b1 = 2.0 * lb0;
-            s->b2 = lb0;
-            s->a1 = a1;
-            s->a2 = a2;
+            ratio = std::exp (std::log (k / g) / glideSamples);
+            glideLeft = glideSamples;
         }
-        for (Biquad* s : { &hp1, &hp2 })
+        else
         {
-            s->b0 = n;
-            s->b1 = -2.0 * n;
-            s->b2 = n;
-            s->a1 = a1;
-            s->a2 = a2;
+            finishGlide();
         }
     }
 
@@ -53,12 +45,27 @@ void Crossover::update (double key, double freq, double rate) noexcept
     keyRate = rate;
 }
 
-void Crossover::reset() noexcept
+void CrossoverCutoff::step() noexcept
 {
-    lp1.reset();
-    lp2.reset();
-    hp1.reset();
-    hp2.reset();
+    if (--glideLeft > 0)
+    {
+        g *= ratio;
+        r = sqrt2 + g;
+        h = 1.0 / (1.0 + sqrt2 * g + g * g);
+    }
+    else
+    {
+        finishGlide();
+    }
+}
+
+void CrossoverCutoff::finishGlide() noexcept
+{
+    g = targetG;
+    r = targetR;
+    h = targetH;
+    ratio = 1.0;
+    glideLeft = 0;
 }
 
 CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampleRate) noexcept
@@ -75,112 +82,135 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noexcept
 {
     const auto f = crossoverFrequencies (p.xLow, p.xHigh, sampleRate);
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        splitLow[ch].update (f.keyLow, f.fLow, sampleRate);
-        splitHigh[ch].update (f.keyHigh, f.fHigh, sampleRate);
-        lowAllpass[ch].update (f.keyHigh, f.fHigh, sampleRate);
-    }
+    const int glide = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
+    lowCutoff.update (f.keyLow, f.fLow, sampleRate, glide);
+    highCutoff.update (f.keyHigh, f.fHigh, sampleRate, glide);
 }
 
 namespace
 {
-// A section of both channels side by side, with the same operations in the same order as
-// Biquad::process, so every lane rounds exactly as the scalar form does.
-struct SectionPair
+struct PairCoefficients
 {
-    DoublePair b0, b1, b2, a1, a2;
+    DoublePair g, r, h;
+
+    explicit PairCoefficients (const CrossoverCutoff& c) noexcept
+        : g (DoublePair::both (c.g)), r (DoublePair::both (c.r)), h (DoublePair::both (c.h))
+    {
+    }
+};
+
+// A stage of both channels side by side. Every lane takes the operations of the one-channel form in
+// the same order, so both give the same bits.
+struct SvfPair
+{
     DoublePair s1, s2;
 
-    SectionPair (const Biquad& l, const Biquad& r) noexcept
-        : b0 (DoublePair::of (l.b0, r.b0)), b1 (DoublePair::of (l.b1, r.b1)), b2 (DoublePair::of (l.b2, r.b2)),
-          a1 (DoublePair::of (l.a1, r.a1)), a2 (DoublePair::of (l.a2, r.a2)),
-          s1 (DoublePair::of (l.s1, r.s1)), s2 (DoublePair::of (l.s2, r.s2))
+    SvfPair (const SvfStage& l, const SvfStage& r) noexcept
+        : s1 (DoublePair::of (l.s1, r.s1)), s2 (DoublePair::of (l.s2, r.s2))
     {
     }
 
-    void storeStates (Biquad& l, Biquad& r) const noexcept
+    void storeTo (SvfStage& l, SvfStage& r) const noexcept
     {
         s1.storeTo (l.s1, r.s1);
         s2.storeTo (l.s2, r.s2);
     }
 
-    // SameOuter: b2 equals b0 bit for bit (as every crossover section has it), so b2 x x is b0 x x.
-    template <bool SameOuter>
-    DoublePair process (DoublePair x) noexcept
+    // Returns the low-pass output; the band-pass and high-pass outputs go to `band` and `high`.
+    DoublePair process (DoublePair x, const PairCoefficients& c, DoublePair& band, DoublePair& high) noexcept
     {
-        const DoublePair b0x = b0 * x;
-        const DoublePair y = b0x + s1;
-        s1 = (b1 * x - a1 * y) + s2;
-        s2 = (SameOuter ? b0x : b2 * x) - a2 * y;
-        return y;
+        high = (x - c.r * s1 - s2) * c.h;
+        const DoublePair gHigh = c.g * high;
+        band = gHigh + s1;
+        s1 = gHigh + band;
+        const DoublePair gBand = c.g * band;
+        const DoublePair low = gBand + s2;
+        s2 = gBand + low;
+        return low;
     }
 
-    bool sameOuter() const noexcept { return b0.equals (b2); }
+    // The Butterworth all-pass of the stage's input: low - sqrt2 x band + high.
+    DoublePair allpass (DoublePair x, const PairCoefficients& c) noexcept
+    {
+        DoublePair band, high;
+        const DoublePair low = process (x, c, band, high);
+        return low - DoublePair::both (sqrt2) * band + high;
+    }
 };
 
-// Two sections in cascade, single precision between them.
-template <bool SameOuter>
-inline FloatPair cascade (SectionPair& first, SectionPair& second, DoublePair x) noexcept
+struct CrossoverPair
 {
-    return second.process<SameOuter> (DoublePair::widen (first.process<SameOuter> (x).narrow())).narrow();
-}
+    SvfPair first, second;
 
-// One crossover of both channels over a run: the low-pass and high-pass cascades of the same
-// input; the two outputs go to `lowOut` and `highOut`, or, with `Sum`, their sum in single
-// precision goes to `sumOut`.
-template <bool Sum, bool SameOuter>
-void crossoverRunWith (SectionPair& lp1, SectionPair& lp2, SectionPair& hp1, SectionPair& hp2, const float (*in)[2],
-                       int n, float (*lowOut)[2], float (*highOut)[2], float (*sumOut)[2]) noexcept
+    explicit CrossoverPair (const Crossover (&c)[2]) noexcept
+        : first (c[0].first, c[1].first), second (c[0].second, c[1].second)
+    {
+    }
+
+    void storeTo (Crossover (&c)[2]) const noexcept
+    {
+        first.storeTo (c[0].first, c[1].first);
+        second.storeTo (c[0].second, c[1].second);
+    }
+
+    // LP4 of x into `low` and HP4 into `high`.
+    void process (DoublePair x, const PairCoefficients& c, DoublePair& low, DoublePair& high) noexcept
+    {
+        DoublePair band, highPass, unusedBand, unusedHigh;
+        const DoublePair lowPass = first.process (x, c, band, highPass);
+        const DoublePair allpass = lowPass - DoublePair::both (sqrt2) * band + highPass;
+        low = second.process (lowPass, c, unusedBand, unusedHigh);
+        high = allpass - low;
+    }
+};
+
+// The split over n samples; with Gliding each cutoff that still glides steps once per sample.
+template <bool Gliding>
+void splitRun (BandSplit& s, const float (*dry)[2], int n, float (*lowOut)[2], float (*midOut)[2],
+               float (*highOut)[2], float (*mixDry)[2]) noexcept
 {
+    CrossoverPair splitLow (s.splitLow), splitHigh (s.splitHigh);
+    SvfPair lowAllpass (s.lowAllpass[0], s.lowAllpass[1]);
+    PairCoefficients lowC (s.lowCutoff), highC (s.highCutoff);
     for (int k = 0; k < n; ++k)
     {
-        const DoublePair x = DoublePair::widen (FloatPair::load (in[k]));
-        const FloatPair lo = cascade<SameOuter> (lp1, lp2, x);
-        const FloatPair hi = cascade<SameOuter> (hp1, hp2, x);
-        if constexpr (Sum)
+        if constexpr (Gliding)
         {
-            (lo + hi).store (sumOut[k]);
+            for (auto [cutoff, c] : { std::pair { &s.lowCutoff, &lowC }, std::pair { &s.highCutoff, &highC } })
+                if (cutoff->glideLeft > 0)
+                {
+                    cutoff->step();
+                    *c = PairCoefficients (*cutoff);
+                }
         }
-        else
-        {
-            lo.store (lowOut[k]);
-            hi.store (highOut[k]);
-        }
+        DoublePair lowA, highA, mid, high;
+        splitLow.process (DoublePair::widen (FloatPair::load (dry[k])), lowC, lowA, highA);
+        splitHigh.process (highA, highC, mid, high);
+        const FloatPair l = lowAllpass.allpass (lowA, highC).narrow();
+        const FloatPair m = mid.narrow(), h = high.narrow();
+        l.store (lowOut[k]);
+        m.store (midOut[k]);
+        h.store (highOut[k]);
+        ((l + m) + h).store (mixDry[k]);
     }
-}
-
-template <bool Sum>
-void crossoverRun (Crossover (&c)[2], const float (*in)[2], int n, float (*lowOut)[2], float (*highOut)[2],
-                   float (*sumOut)[2]) noexcept
-{
-    SectionPair lp1 (c[0].lp1, c[1].lp1), lp2 (c[0].lp2, c[1].lp2);
-    SectionPair hp1 (c[0].hp1, c[1].hp1), hp2 (c[0].hp2, c[1].hp2);
-    if (lp1.sameOuter() && lp2.sameOuter() && hp1.sameOuter() && hp2.sameOuter())
-        crossoverRunWith<Sum, true> (lp1, lp2, hp1, hp2, in, n, lowOut, highOut, sumOut);
-    else
-        crossoverRunWith<Sum, false> (lp1, lp2, hp1, hp2, in, n, lowOut, highOut, sumOut);
-    lp1.storeStates (c[0].lp1, c[1].lp1);
-    lp2.storeStates (c[0].lp2, c[1].lp2);
-    hp1.storeStates (c[0].hp1, c[1].hp1);
-    hp2.storeStates (c[0].hp2, c[1].hp2);
+    splitLow.storeTo (s.splitLow);
+    splitHigh.storeTo (s.splitHigh);
+    lowAllpass.storeTo (s.lowAllpass[0], s.lowAllpass[1]);
 }
 } // namespace
 
 void BandSplit::processRun (const float (*dry)[2], int n, float (*low)[2], float (*mid)[2], float (*high)[2],
                             float (*mixDry)[2]) noexcept
 {
-    float lowA[maxRun][2];
-    float highA[maxRun][2];
-    for (int start = 0; start < n; start += maxRun)
+    for (int done = 0; done < n;)
     {
-        const int m = std::min (maxRun, n - start);
-        crossoverRun<false> (splitLow, dry + start, m, lowA, highA, nullptr);
-        crossoverRun<false> (splitHigh, highA, m, mid + start, high + start, nullptr);
-        crossoverRun<true> (lowAllpass, lowA, m, nullptr, nullptr, low + start);
-        for (int k = start; k < start + m; ++k)
-            ((FloatPair::load (low[k]) + FloatPair::load (mid[k])) + FloatPair::load (high[k])).store (mixDry[k]);
+        const int gliding = std::max (lowCutoff.glideLeft, highCutoff.glideLeft);
+        const int m = gliding > 0 ? std::min (gliding, n - done) : n - done;
+        if (gliding > 0)
+            splitRun<true> (*this, dry + done, m, low + done, mid + done, high + done, mixDry + done);
+        else
+            splitRun<false> (*this, dry + done, m, low + done, mid + done, high + done, mixDry + done);
+        done += m;
     }
 }
 
@@ -192,5 +222,7 @@ void BandSplit::reset() noexcept
         splitHigh[ch].reset();
         lowAllpass[ch].reset();
     }
+    lowCutoff.finishGlide();
+    highCutoff.finishGlide();
 }
 } // namespace vs

@@ -42,6 +42,12 @@ struct ParameterSets
             p->setValue (randomValue (random));
     }
 };
+
+// The music peaks at 0.3 and the output gain reaches +24 dB (x 15.85). Bands that are ducked and
+// ring-modulated by amounts of their own can add up to more than the input: the three band filters'
+// impulse responses add up in absolute value to about 6.62 at most (crossovers at 30 Hz and 1.6 kHz),
+// and nothing else in the chain adds gain, so no setting passes 15.85 x 0.3 x 6.62 = 31.5.
+constexpr float reachablePeak = 32.0f;
 } // namespace
 
 class HostParameterFuzz : public HostTest {};
@@ -73,7 +79,7 @@ TEST_P (HostParameterFuzz, RandomValuesBetweenBlocksKeepTheOutputFinite)
     });
     EXPECT_TRUE (result.finite);
     EXPECT_EQ (result.subnormals, 0);
-    EXPECT_LT (result.peak, 1000.0f);
+    EXPECT_LT (result.peak, reachablePeak);
 }
 
 TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
@@ -99,10 +105,8 @@ TEST_P (HostParameterFuzz, RandomValuesDuringBlocksKeepTheOutputFinite)
     EXPECT_GT (result.samples, 0);
     EXPECT_TRUE (result.finite);
     EXPECT_EQ (result.subnormals, 0);
-    // Crossover frequencies that jump across their range every block change the split's
-    // coefficients under running states, which rings up to about 45 times the input, and jumps
-    // in a row compound it: with the output at +24 dB, 24 runs of this test peaked between 70 and
-    // 2.1e4, depending on how the two threads interleave. An unstable filter passes 1e6 within a
-    // fraction of these 3 seconds on its way to infinity.
-    EXPECT_LT (result.peak, 1.0e6f);
+    // Crossovers that jump every block glide from where they are, so the output stays within what a
+    // steady setting can reach: 12 runs peaked between 3.0 and 7.3 (filter states left behind by
+    // the old frequencies rang up to 2.8e3 here).
+    EXPECT_LT (result.peak, reachablePeak);
 }

@@ -194,30 +194,72 @@ struct ReferenceRing
     }
 };
 
-// The three-band split one sample at a time, on a copy of a split's sections. A crossover is two
-// low-pass and two high-pass sections in cascade, each section in double precision and the
-// signal between sections in single precision. The input's crossover at the low frequency gives
-// the low part and the rest; the rest's crossover at the high frequency gives mid and high; the
-// low part passes through the high crossover's all-pass (its low plus its high output).
+// The three-band split one sample at a time, on a copy of a split's cutoffs and states. A stage is
+// the trapezoidal state-variable Butterworth filter; a crossover's low-pass is the first stage's
+// low-pass through the second stage, its high-pass the first stage's all-pass minus that low-pass.
+// The input's crossover at the low cutoff gives the low part and the rest; the rest's crossover at
+// the high cutoff gives mid and high; the low part passes through a stage's all-pass at the high
+// cutoff. All of it is double precision; the bands are rounded to single precision at the end.
+// A gliding cutoff multiplies g by its ratio each sample and takes the target on the last step.
 struct ReferenceSplit
 {
+    static constexpr double sqrt2 = 1.41421356237309504880;
     vs::BandSplit sections;
 
     explicit ReferenceSplit (const vs::BandSplit& split) : sections (split) {}
 
-    static float section (vs::Biquad& s, float x) { return (float) s.process ((double) x); }
-    static float lowPass (vs::Crossover& c, float x) { return section (c.lp2, section (c.lp1, x)); }
-    static float highPass (vs::Crossover& c, float x) { return section (c.hp2, section (c.hp1, x)); }
+    struct StageOut
+    {
+        double low, band, high;
+    };
+
+    static StageOut stage (vs::SvfStage& s, const vs::CrossoverCutoff& c, double x)
+    {
+        const double high = (x - c.r * s.s1 - s.s2) * c.h;
+        const double band = c.g * high + s.s1;
+        s.s1 = c.g * high + band;
+        const double low = c.g * band + s.s2;
+        s.s2 = c.g * band + low;
+        return { low, band, high };
+    }
+
+    static double allpass (const StageOut& o) { return o.low - sqrt2 * o.band + o.high; }
+
+    static void crossover (vs::Crossover& x, const vs::CrossoverCutoff& c, double in, double& lowPass, double& highPass)
+    {
+        const StageOut first = stage (x.first, c, in);
+        lowPass = stage (x.second, c, first.low).low;
+        highPass = allpass (first) - lowPass;
+    }
+
+    static void glide (vs::CrossoverCutoff& c)
+    {
+        if (c.glideLeft == 0)
+            return;
+        if (--c.glideLeft == 0)
+        {
+            c.g = c.targetG;
+            c.r = c.targetR;
+            c.h = c.targetH;
+            return;
+        }
+        c.g *= c.ratio;
+        c.r = sqrt2 + c.g;
+        c.h = 1.0 / (1.0 + sqrt2 * c.g + c.g * c.g);
+    }
 
     void step (const float (&dry)[2], float (&low)[2], float (&mid)[2], float (&high)[2], float (&mix)[2])
     {
+        glide (sections.lowCutoff);
+        glide (sections.highCutoff);
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float lowPart = lowPass (sections.splitLow[ch], dry[ch]);
-            const float rest = highPass (sections.splitLow[ch], dry[ch]);
-            mid[ch] = lowPass (sections.splitHigh[ch], rest);
-            high[ch] = highPass (sections.splitHigh[ch], rest);
-            low[ch] = lowPass (sections.lowAllpass[ch], lowPart) + highPass (sections.lowAllpass[ch], lowPart);
+            double lowPart, rest, midBand, highBand;
+            crossover (sections.splitLow[ch], sections.lowCutoff, (double) dry[ch], lowPart, rest);
+            crossover (sections.splitHigh[ch], sections.highCutoff, rest, midBand, highBand);
+            low[ch] = (float) allpass (stage (sections.lowAllpass[ch], sections.highCutoff, lowPart));
+            mid[ch] = (float) midBand;
+            high[ch] = (float) highBand;
             mix[ch] = (low[ch] + mid[ch]) + high[ch];
         }
     }

@@ -39,15 +39,23 @@ std::vector<float> testSignal (size_t n, unsigned seed)
 const int runLengths[] { 64, 1, 3, 64, 17, 2, 64, 63, 5 };
 } // namespace
 
-TEST (EngineRunForms, SplitRunMatchesTheSampleForm)
+TEST (EngineRunForms, SplitRunMatchesTheSampleFormWhileTheCutoffsGlide)
 {
     vs::BandSplit perRun;
     perRun.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
     vstest::ReferenceSplit perSample (perRun);
     const auto l = testSignal (4000, 1), r = testSignal (4000, 2);
+    // New settings now and then, some before a glide has ended; glides of 882 samples.
+    const vs::SplitParams settings[] { { 3000.0f, 1000.0f }, { 30.0f, 16000.0f }, { 400.0f, 1200.0f } };
     size_t i = 0;
     for (int pass = 0; i + 64 < l.size(); ++pass)
     {
+        if (pass % 40 == 5 || pass % 40 == 12)
+        {
+            const auto& p = settings[(size_t) (pass / 20) % 3];
+            perRun.updateCoefficients (p, 44100.0);
+            perSample.sections.updateCoefficients (p, 44100.0);
+        }
         const int n = runLengths[pass % 9];
         float dry[64][2], low[64][2], mid[64][2], high[64][2], mix[64][2];
         for (int k = 0; k < n; ++k)

@@ -79,32 +79,31 @@ TEST (SplitCrossover, KeysAreTheValuesBeforeClamping)
 {
     vs::BandSplit split;
     split.updateCoefficients ({ 12000.0f, 1000.0f }, 32000.0);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        EXPECT_EQ (split.splitLow[ch].keyFreq, 12000.0);
-        EXPECT_EQ (split.splitHigh[ch].keyFreq, 18000.0);
-        EXPECT_EQ (split.lowAllpass[ch].keyFreq, 18000.0);
-        EXPECT_EQ (split.splitLow[ch].keyRate, 32000.0);
-    }
-    // Both channels share the same coefficients.
-    EXPECT_EQ (split.splitHigh[0].hp2.a1, split.splitHigh[1].hp2.a1);
-    EXPECT_EQ (split.splitLow[0].lp1.b0, split.splitLow[1].lp1.b0);
+    EXPECT_EQ (split.lowCutoff.keyFreq, 12000.0);
+    EXPECT_EQ (split.highCutoff.keyFreq, 18000.0);
+    EXPECT_EQ (split.lowCutoff.keyRate, 32000.0);
+    EXPECT_EQ (split.highCutoff.keyRate, 32000.0);
+    // The high one clamps to 0.49 x 32000 Hz.
+    EXPECT_EQ (split.lowCutoff.g, std::tan (pi * 12000.0 / 32000.0));
+    EXPECT_EQ (split.highCutoff.g, std::tan (pi * 15680.0 / 32000.0));
 }
 
 TEST (SplitCrossover, SineAtCrossoverSplitsHalfAndHalfInPhase)
 {
     const double rate = 48000.0, f = 120.0;
-    // The crossover's coefficients run through the plain cascade the run form is checked against.
+    vs::CrossoverCutoff cutoff;
+    cutoff.update (f, f, rate, 1);
     vs::Crossover x;
-    x.update (f, f, rate);
 
     std::vector<float> in, low, high, sum;
     for (int n = 0; n < 96000; ++n)
     {
         const float s = (float) std::sin (2.0 * pi * f * n / rate);
+        double lowPass, highPass;
+        vstest::ReferenceSplit::crossover (x, cutoff, s, lowPass, highPass);
         in.push_back (s);
-        low.push_back (vstest::ReferenceSplit::lowPass (x, s));
-        high.push_back (vstest::ReferenceSplit::highPass (x, s));
+        low.push_back ((float) lowPass);
+        high.push_back ((float) highPass);
         sum.push_back (low.back() + high.back());
     }
 
@@ -159,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P (Split, SplitSumTest, ::testing::Values (
     SweepCase { 120.0f, 3000.0f },
     SweepCase { 2000.0f, 2500.0f }));
 
-TEST (SplitCrossover, ResetClearsStatesButKeepsCoefficients)
+TEST (SplitCrossover, ResetClearsStatesAndEndsTheGlideButKeepsTheKeys)
 {
     vs::BandSplit split;
     split.updateCoefficients ({ 120.0f, 3000.0f }, 48000.0);
@@ -167,17 +166,48 @@ TEST (SplitCrossover, ResetClearsStatesButKeepsCoefficients)
     float mixDry[2] {};
     const float dry[2] = { 1.0f, 1.0f };
     vstest::splitOne (split, dry, bands, mixDry);
-    const double b0 = split.splitLow[0].lp1.b0;
-    ASSERT_NE (split.splitLow[0].lp1.s1, 0.0);
+    const double g = split.lowCutoff.g;
+    ASSERT_NE (split.splitLow[0].first.s1, 0.0);
 
-    // A frequency change keeps the states running.
+    // A frequency change keeps the states running and starts a glide from where the cutoff is.
     split.updateCoefficients ({ 200.0f, 3000.0f }, 48000.0);
-    EXPECT_NE (split.splitLow[0].lp1.s1, 0.0);
-    EXPECT_NE (split.splitLow[0].lp1.b0, b0);
+    EXPECT_NE (split.splitLow[0].first.s1, 0.0);
+    EXPECT_EQ (split.lowCutoff.g, g);
+    EXPECT_EQ (split.lowCutoff.glideLeft, 960);
+    EXPECT_EQ (split.highCutoff.glideLeft, 0);
 
     split.reset();
-    EXPECT_EQ (split.splitLow[1].hp2.s1, 0.0);
-    EXPECT_EQ (split.lowAllpass[0].lp1.s2, 0.0);
-    EXPECT_EQ (split.splitLow[0].keyFreq, 200.0);
-    EXPECT_EQ (split.splitLow[0].keyRate, 48000.0);
+    EXPECT_EQ (split.splitLow[1].second.s1, 0.0);
+    EXPECT_EQ (split.lowAllpass[0].s2, 0.0);
+    EXPECT_EQ (split.lowCutoff.glideLeft, 0);
+    EXPECT_EQ (split.lowCutoff.g, std::tan (pi * 200.0 / 48000.0));
+    EXPECT_EQ (split.lowCutoff.keyFreq, 200.0);
+    EXPECT_EQ (split.lowCutoff.keyRate, 48000.0);
+}
+
+TEST (SplitCrossover, AGlideEndsOnTheFixedSettingsCoefficients)
+{
+    // Every sample count of a glide, then the cutoff must be exactly where a fresh split puts it.
+    vs::BandSplit moving, fixed;
+    moving.updateCoefficients ({ 3000.0f, 3000.0f }, 44100.0);
+    moving.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
+    fixed.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
+    const int glide = moving.lowCutoff.glideLeft;
+    ASSERT_EQ (glide, 882);
+    double previous = moving.lowCutoff.g;
+    for (int n = 0; n < glide; ++n)
+    {
+        float bands[4][2] {}, mixDry[2] {};
+        vstest::splitOne (moving, { 0.25f, -0.25f }, bands, mixDry);
+        EXPECT_LT (moving.lowCutoff.g, previous) << n;   // falls at every step, never past the target
+        EXPECT_GE (moving.lowCutoff.g, fixed.lowCutoff.g) << n;
+        previous = moving.lowCutoff.g;
+    }
+    for (auto c : { &vs::BandSplit::lowCutoff, &vs::BandSplit::highCutoff })
+    {
+        EXPECT_EQ ((moving.*c).glideLeft, 0);
+        EXPECT_EQ ((moving.*c).g, (fixed.*c).g);
+        EXPECT_EQ ((moving.*c).r, (fixed.*c).r);
+        EXPECT_EQ ((moving.*c).h, (fixed.*c).h);
+    }
 }

@@ -114,31 +114,37 @@ TEST (WiringSplit, SwitchingMultibandKeepsTheCrossoverStatesAndOnlyPrepareClears
     d.set (vs::param::multiband, 1.0f);
     d.runBlocks (2048, twoTone, vstest::silence);
     const vs::BandSplit before = d.proc->engine.split;
-    ASSERT_NE (before.splitLow[0].lp1.s1, 0.0);
+    ASSERT_NE (before.splitLow[0].first.s1, 0.0);
 
     d.set (vs::param::multiband, 0.0f);
     d.runBlocks (2048, twoTone, vstest::silence);
     const vs::BandSplit& idle = d.proc->engine.split;
     for (int ch = 0; ch < 2; ++ch)
-        for (auto pair : { &vs::BandSplit::splitLow, &vs::BandSplit::splitHigh, &vs::BandSplit::lowAllpass })
-        {
-            const vs::Crossover& a = (before.*pair)[ch];
-            const vs::Crossover& b = (idle.*pair)[ch];
-            for (auto s : { &vs::Crossover::lp1, &vs::Crossover::lp2, &vs::Crossover::hp1, &vs::Crossover::hp2 })
+    {
+        std::vector<const vs::SvfStage*> a, b;
+        for (auto pair : { &vs::BandSplit::splitLow, &vs::BandSplit::splitHigh })
+            for (auto stage : { &vs::Crossover::first, &vs::Crossover::second })
             {
-                EXPECT_EQ ((a.*s).s1, (b.*s).s1);
-                EXPECT_EQ ((a.*s).s2, (b.*s).s2);
+                a.push_back (&((before.*pair)[ch].*stage));
+                b.push_back (&((idle.*pair)[ch].*stage));
             }
+        a.push_back (&before.lowAllpass[ch]);
+        b.push_back (&idle.lowAllpass[ch]);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ (a[i]->s1, b[i]->s1);
+            EXPECT_EQ (a[i]->s2, b[i]->s2);
         }
+    }
 
     d.proc->prepareToPlay (48000.0, 256);
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_EQ (d.proc->engine.split.splitLow[ch].lp1.s1, 0.0);
-        EXPECT_EQ (d.proc->engine.split.lowAllpass[ch].hp2.s2, 0.0);
-        EXPECT_EQ (d.proc->engine.split.splitHigh[ch].lp2.s2, 0.0);
-        EXPECT_GT (d.proc->engine.split.splitHigh[ch].keyRate, 0.0);   // coefficients stay
+        EXPECT_EQ (d.proc->engine.split.splitLow[ch].first.s1, 0.0);
+        EXPECT_EQ (d.proc->engine.split.lowAllpass[ch].s2, 0.0);
+        EXPECT_EQ (d.proc->engine.split.splitHigh[ch].second.s2, 0.0);
     }
+    EXPECT_GT (d.proc->engine.split.highCutoff.keyRate, 0.0);   // coefficients stay
 }
 
 TEST (WiringRing, SoloMidRingsOnlyBandTwoAndRingNowIsItsAmount)
