@@ -6,8 +6,10 @@
 // host's thread while the wrapper's own message thread keeps running timers: a callback of ours or
 // of the parameter tree could still be running, or (the tree's) restart itself, while the members
 // go. The VST3 wrapper deletes its processor under the message manager's lock; this gives every
-// format the same. Declared as the owner's first member, so that it is released last; the owner's
-// destructor takes it before anything else.
+// format the same. The owner's destructor takes it before anything else and stops the owner's timer.
+// Declared as the owner's first member, so that it is released after the owner's other members (the
+// parameter tree among them); the owner's base classes (the processor with its parameters, the
+// timer) are destroyed after it is released, once no callback of ours can reach them.
 class MessageThreadTeardown
 {
 public:

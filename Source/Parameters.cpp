@@ -61,8 +61,8 @@ const juce::StringArray& offOn()
 
 void RawParams::bind (juce::AudioProcessorValueTreeState& state)
 {
-    for (const auto& spec : vs::param::table)
-        values[spec.index] = state.getRawParameterValue (spec.id);
+    for (const auto& info : vs::param::table)
+        values[info.index] = state.getRawParameterValue (info.id);
 }
 
 namespace vs::param
@@ -98,22 +98,22 @@ Attributes textStyle (Unit unit)
     return Attributes().withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Spec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
 {
-    const juce::ParameterID pid { spec.id, 1 };
-    if (spec.kind == Kind::number)
+    const juce::ParameterID pid { info.id, 1 };
+    if (info.kind == Kind::number)
         return std::make_unique<juce::AudioParameterFloat> (
-            pid, spec.name, juce::NormalisableRange<float> (spec.start, spec.end, spec.step, spec.skew),
-            spec.defaultValue, textStyle (spec.unit));
-    return std::make_unique<juce::AudioParameterChoice> (pid, spec.name, spec.choices(), (int) spec.defaultValue);
+            pid, info.name, juce::NormalisableRange<float> (info.start, info.end, info.step, info.skew),
+            info.defaultValue, textStyle (info.unit));
+    return std::make_unique<juce::AudioParameterChoice> (pid, info.name, info.choices(), (int) info.defaultValue);
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : table)
-        layout.add (makeParameter (spec));
+    for (const auto& info : table)
+        layout.add (makeParameter (info));
     return layout;
 }
 } // namespace vs::param

@@ -35,7 +35,7 @@ enum class Unit { none, percent, decibel, millisecond, hertz };
 // One parameter as the host sees it. Numbers have a range, step, skew and unit; choices and
 // on/off switches count their entries from 0. `defaultValue` is a plain value (an index for
 // choices) and also stands in for a value the host automated to NaN or infinity.
-struct Spec
+struct ParameterInfo
 {
     Index index;
     const char* id;
@@ -47,23 +47,23 @@ struct Spec
     const juce::StringArray& (*choices)();
 };
 
-constexpr Spec number (Index i, const char* id, const char* name, float start, float end, float step, float skew,
-                       float def, Unit unit)
+constexpr ParameterInfo number (Index i, const char* id, const char* name, float start, float end, float step,
+                                float skew, float def, Unit unit)
 {
     return { i, id, name, Kind::number, start, end, step, skew, def, unit, nullptr };
 }
 
-constexpr Spec choice (Index i, const char* id, const char* name, const juce::StringArray& (*list)(), int def)
+constexpr ParameterInfo choice (Index i, const char* id, const char* name, const juce::StringArray& (*list)(), int def)
 {
     return { i, id, name, Kind::choice, 0.0f, 0.0f, 1.0f, 1.0f, (float) def, Unit::none, list };
 }
 
-constexpr Spec onOff (Index i, const char* id, const char* name, bool on)
+constexpr ParameterInfo onOff (Index i, const char* id, const char* name, bool on)
 {
     return { i, id, name, Kind::onOff, 0.0f, 1.0f, 1.0f, 1.0f, on ? 1.0f : 0.0f, Unit::none, Choices::offOn };
 }
 
-inline constexpr Spec table[count] {
+inline constexpr ParameterInfo table[count] {
     number (depth0, "depth0", "Duck Depth", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, Unit::percent),
     onOff (ringOn, "ringOn", "Ring On", false),
     onOff (duckOn, "duckOn", "Duck On", true),

@@ -3,7 +3,8 @@
 #  1. build-asan: the unit tests and the fuzz targets with AddressSanitizer + UndefinedBehaviorSanitizer;
 #     runs the unit tests, then each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
 #  2. build-tsan: the unit tests with ThreadSanitizer; runs the tests whose code crosses threads: the
-#     curve table, state save and restore, and the MIDI curve upload handed from audio to timer.
+#     curve table, state save and restore, the MIDI curve upload handed from audio to timer, and the
+#     scope painting from the history while the audio thread writes it.
 # Each configuration compiles the framework once more, so only the targets these runs need are built.
 # Every run goes ahead even when an earlier one failed, so that one pass reports all findings; the
 # script fails at the end if any did.
@@ -80,8 +81,8 @@ if step "ASan + UBSan build" build_asan; then
 fi
 
 if step "ThreadSanitizer build" build_tsan; then
-    step "ThreadSanitizer curve-table, state and upload tests" \
-        bash -c 'cd build-tsan && ctest --output-on-failure -j "$1" -R "CurveTable|State|Upload"' _ "$jobs" || true
+    step "ThreadSanitizer curve-table, state, upload and scope tests" \
+        bash -c 'cd build-tsan && ctest --output-on-failure -j "$1" -R "CurveTable|State|Upload|ScopeAcrossThreads"' _ "$jobs" || true
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -150,14 +150,17 @@ void WindowRenderer::excludeTargetPixels (const juce::RectangleList<int>& pixels
             state.clip = state.clip->excludeClipRectangle (r);
 }
 
+bool KeptPathTable::Key::matches (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t) const
+{
+    return clipBounds == bounds && t == transform && p == path;
+}
+
 const juce::EdgeTable& KeptPathTable::tableFor (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t)
 {
-    if (table == nullptr || clipBounds != bounds || t != transform || p != path)
+    if (table == nullptr || ! tableKey.matches (p, clipBounds, t))
     {
         table = std::make_unique<juce::EdgeTable> (clipBounds, p, t);
-        path = p;
-        bounds = clipBounds;
-        transform = t;
+        tableKey = { p, clipBounds, t };
     }
     return *table;
 }
@@ -185,7 +188,7 @@ void WindowRenderer::clipToPath (const juce::Path& path, KeptPathTable& kept)
     const auto transform = state.transform.getTransformWith ({});
     if (auto* rectangles = dynamic_cast<RectangleRegion*> (state.clip.get()))
     {
-        if (kept.clipAfter != nullptr && kept.transform == transform && kept.path == path
+        if (kept.clipAfter != nullptr && kept.clipKey.matches (path, rectangles->clip.getBounds(), transform)
             && sameRectangles (kept.clipBefore, rectangles->clip))
         {
             state.clip = *new EdgeTableRegion (*kept.clipAfter);
@@ -195,6 +198,7 @@ void WindowRenderer::clipToPath (const juce::Path& path, KeptPathTable& kept)
         state.cloneClipIfMultiplyReferenced();
         state.clip = state.clip->clipToEdgeTable (kept.tableFor (path, before.getBounds(), transform));
         auto* after = state.clip != nullptr ? dynamic_cast<EdgeTableRegion*> (state.clip.get()) : nullptr;
+        kept.clipKey = { path, before.getBounds(), transform };
         kept.clipBefore = before;
         kept.clipAfter = after != nullptr ? std::make_unique<juce::EdgeTable> (after->edgeTable) : nullptr;
         return;

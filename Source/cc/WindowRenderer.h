@@ -7,14 +7,25 @@
 namespace cc
 {
 // The edge table the renderer builds for a path, kept from one paint to the next: for the same
-// path, clip bounds and transform the renderer would build the same table again.
+// path, clip bounds and transform the renderer would build the same table again. The table (for
+// fills and for clips that are edge tables) and the clip of rectangles it made are kept apart,
+// each with what it was made for, so that using one never stands for the other.
 struct KeptPathTable
 {
-    juce::Path path;
-    juce::Rectangle<int> bounds;
-    juce::AffineTransform transform;
+    // What a kept table was made for.
+    struct Key
+    {
+        juce::Path path;
+        juce::Rectangle<int> bounds;
+        juce::AffineTransform transform;
+
+        bool matches (const juce::Path& p, juce::Rectangle<int> clipBounds, const juce::AffineTransform& t) const;
+    };
+
+    Key tableKey;
     std::unique_ptr<juce::EdgeTable> table;
-    // As a clip: the rectangles it was last applied to, and the clip they became.
+    // As a clip of rectangles: the rectangles it was last applied to, and the clip they became.
+    Key clipKey;
     juce::RectangleList<int> clipBefore;
     std::unique_ptr<juce::EdgeTable> clipAfter;
 

@@ -55,29 +55,47 @@ std::int32_t ScopeHistory::freeRunningColumn (std::int32_t counter, std::int32_t
 
 namespace
 {
-// Where the column step stores a finished column.
-struct Columns
+constexpr int numColumns = ScopeHistory::numColumns;
+
+// The bar phases whose column is the last one: [low, high). Scaling by 4096 is exact, so a phase
+// in there gives that column, and a run tests two bounds per sample instead of working the column
+// out. No column yet: no phase is inside.
+struct ColumnSpan
 {
-    float* outPeak;
-    float* scPeak;
-    float* minGain;
-    float* ringMax;
-    std::uint8_t* hit;
-    std::int32_t& writeColumn;   // stored at once, right after its column
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    static ColumnSpan of (std::int32_t column) noexcept
+    {
+        if (column < 0)
+            return {};
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        return { column == 0 ? -inf : column / (double) numColumns,
+                 column == numColumns - 1 ? inf : (column + 1) / (double) numColumns };
+    }
+
+    bool holds (double phase) const noexcept { return phase >= low && phase < high; }
 };
 
 template <bool TempoValid, bool RingOn>
 inline __attribute__ ((always_inline)) void step (ScopeHistory::State& s, const ScopeHistory::Block& b,
-                                                  const Columns& columns, float outSample, float scDelayed,
-                                                  float gain, float ringNow, bool& hitLanded) noexcept
+                                                  ScopeHistory& columns, ColumnSpan& span, float outSample,
+                                                  float scDelayed, float gain, float ringNow, bool& hitLanded) noexcept
 {
-    constexpr int numColumns = ScopeHistory::numColumns;
     std::int32_t column;
     if constexpr (TempoValid)
     {
-        const double position = s.barPhase * numColumns;
-        column = position > 0.0 ? (position < numColumns ? static_cast<std::int32_t> (position) : numColumns - 1)
-                                : 0;
+        if (span.holds (s.barPhase))
+        {
+            column = s.lastColumn;
+        }
+        else
+        {
+            const double position = s.barPhase * numColumns;
+            column = position > 0.0 ? (position < numColumns ? static_cast<std::int32_t> (position) : numColumns - 1)
+                                    : 0;
+            span = ColumnSpan::of (column);
+        }
         s.barPhase += b.barPhaseStep;
         if (s.barPhase >= 1.0)
             s.barPhase -= 1.0;
@@ -92,12 +110,13 @@ inline __attribute__ ((always_inline)) void step (ScopeHistory::State& s, const 
 
     if (column != s.lastColumn && s.lastColumn >= 0)
     {
-        columns.outPeak[s.lastColumn] = s.colOutPeak;
-        columns.scPeak[s.lastColumn] = s.colScPeak;
-        columns.minGain[s.lastColumn] = s.colMinGain;
-        columns.ringMax[s.lastColumn] = s.colRingMax;
-        columns.hit[s.lastColumn] = hitLanded ? 1 : 0;
-        columns.writeColumn = s.lastColumn;
+        // One base for every array, so that the loop keeps a single register for them.
+        columns.scopeOutPeak[s.lastColumn] = s.colOutPeak;
+        columns.scopeScPeak[s.lastColumn] = s.colScPeak;
+        columns.scopeMinGain[s.lastColumn] = s.colMinGain;
+        columns.scopeRingMax[s.lastColumn] = s.colRingMax;
+        columns.scopeHit[s.lastColumn] = hitLanded ? 1 : 0;
+        columns.scopeWriteColumn = s.lastColumn;   // stored at once, right after its column
         hitLanded = false;
         s.colOutPeak = 0.0f;
         s.colScPeak = 0.0f;
@@ -116,16 +135,19 @@ inline __attribute__ ((always_inline)) void step (ScopeHistory::State& s, const 
 }
 
 template <bool TempoValid, bool DuckOn, bool Ring, bool Hits>
-void runWithHits (ScopeHistory::State& s, const ScopeHistory::Block& b, const Columns& columns,
+void runWithHits (ScopeHistory::State& s, const ScopeHistory::Block& b, ScopeHistory& columns,
                   const float (*out)[2], const float* sc, const float* meterGain, const float* ringNow,
                   const bool* hitHeard, int n, bool& hitLanded) noexcept
 {
     bool landed = hitLanded;
+    ColumnSpan span;
+    if constexpr (TempoValid)
+        span = ColumnSpan::of (s.lastColumn);
     for (int k = 0; k < n; ++k)
     {
         if constexpr (Hits)
             landed = landed || hitHeard[k];
-        step<TempoValid, Ring> (s, b, columns, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f,
+        step<TempoValid, Ring> (s, b, columns, span, out[k][0], sc[k], DuckOn ? meterGain[k] : 1.0f,
                                 Ring ? ringNow[k] : 0.0f, landed);
     }
     hitLanded = landed;
@@ -133,7 +155,7 @@ void runWithHits (ScopeHistory::State& s, const ScopeHistory::Block& b, const Co
 
 // Most runs hear no hit; those skip the flag per sample.
 template <bool TempoValid, bool DuckOn, bool Ring>
-void runWith (ScopeHistory::State& s, const ScopeHistory::Block& b, const Columns& columns, const float (*out)[2],
+void runWith (ScopeHistory::State& s, const ScopeHistory::Block& b, ScopeHistory& columns, const float (*out)[2],
               const float* sc, const float* meterGain, const float* ringNow, const bool* hitHeard, int n,
               bool& hitLanded) noexcept
 {
@@ -150,7 +172,7 @@ void ScopeHistory::columnRun (const float (*out)[2], const float* scDelayed, con
 {
     State s = state;
     const Block b = block;
-    const Columns c { scopeOutPeak, scopeScPeak, scopeMinGain, scopeRingMax, scopeHit, scopeWriteColumn };
+    auto& c = *this;
     const bool ring = ringNow != nullptr;
     if (b.tempoValid)
     {

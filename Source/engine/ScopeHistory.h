@@ -1,22 +1,48 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace vs
 {
+// A value one thread stores while others load it: each access is a relaxed atomic one, so that a
+// reader gets a whole value, old or new, with no order against other values. On x86 these are
+// the plain moves of an unshared value (plus a move between register files for a float store).
+// It reads and assigns as a plain T.
+template <typename T>
+class Shared
+{
+public:
+    Shared() noexcept = default;
+    Shared (const Shared&) = delete;
+    Shared& operator= (const Shared&) = delete;
+
+    Shared& operator= (T v) noexcept
+    {
+        value.store (v, std::memory_order_relaxed);
+        return *this;
+    }
+
+    operator T() const noexcept { return value.load (std::memory_order_relaxed); }
+
+private:
+    static_assert (std::atomic<T>::is_always_lock_free);
+    std::atomic<T> value { T {} };
+};
+
 // One bar of display history, 4096 columns, filled by the audio thread and read by the editor's
-// timers. The arrays and scopeWriteColumn are plain stores: a reader may see a column half
-// written and gets it whole on its next pass.
+// timers. Each value is shared on its own: a reader may see a column half written (some values
+// new, some old) and gets it whole on its next pass.
 struct ScopeHistory
 {
     static constexpr int numColumns = 4096;
 
     // Published (never reset by prepare).
-    float scopeOutPeak[numColumns] {};
-    float scopeScPeak[numColumns] {};
-    float scopeMinGain[numColumns] {};
-    float scopeRingMax[numColumns] {};
-    std::uint8_t scopeHit[numColumns] {};
-    std::int32_t scopeWriteColumn = 0;
+    Shared<float> scopeOutPeak[numColumns] {};
+    Shared<float> scopeScPeak[numColumns] {};
+    Shared<float> scopeMinGain[numColumns] {};
+    Shared<float> scopeRingMax[numColumns] {};
+    Shared<std::uint8_t> scopeHit[numColumns] {};
+    Shared<std::int32_t> scopeWriteColumn;
 
     // What the column step writes besides the history, in one record, so a run takes it into a
     // local copy kept in registers and gives it back with one assignment each way.

@@ -30,51 +30,44 @@ protected:
         auto& e = open();
         e.addToDesktop (0);
         e.setVisible (true);
-        for (int i = 0; i < 100 && ! e.isShowing(); ++i)
-            pump (10);
-        pump (100);
-        EXPECT_TRUE (e.isShowing());
+        EXPECT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
         return e;
     }
 
-    // Runs the message loop (timers, posted calls, X events) for a while.
-    static void pump (int ms)
+    // Runs the message loop (timers, posted calls, X events) until done() holds; the deadline
+    // (generous, for a loaded machine) only ends a wait for what never comes.
+    template <typename Done>
+    static bool pumpUntil (Done&& done, int maxMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (maxMs);
+        while (! done() && std::chrono::steady_clock::now() < deadline)
         {
             edtest::runPendingMessages();
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
-    }
-
-    // Runs the message loop until done() holds, for at most maxMs.
-    template <typename Done>
-    static bool pumpUntil (Done&& done, int maxMs)
-    {
-        for (int waited = 0; waited < maxMs && ! done(); waited += 10)
-            pump (10);
         return done();
     }
 
+    // The pointer over c, as the window has been told.
     void pointAt (juce::Component& c)
     {
         const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c.getScreenBounds().getCentre());
         pointer.moveTo (physical.x, physical.y);
-        pump (50);
+        EXPECT_TRUE (pumpUntil ([&c] { return c.isMouseOver (true); })) << "the pointer never reached the component";
     }
 
     void press (juce::Component& c)
     {
         pointAt (c);
         pointer.press();
-        pump (80);
+        EXPECT_TRUE (pumpUntil ([&c] { return c.isMouseButtonDown (true); })) << "the press never arrived";
     }
 
     void release()
     {
         pointer.release();
-        pump (80);
+        EXPECT_TRUE (pumpUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }))
+            << "the release never arrived";
     }
 
     testsupport::ServerInput pointer;
@@ -120,8 +113,9 @@ TEST_F (EditorOnScreen, RingToggleClickSelectsTheModule)
         else
         {
             setParam ("ringOn", s.ringOn ? 1.0f : 0.0f);
-            pump (50);
         }
+        // The switch follows the parameter through the message loop.
+        pumpUntil ([&] { return e.ringToggle.getToggleState() == s.ringOn && e.module == s.module && e.page == s.page; });
         EXPECT_EQ (param ("ringOn") > 0.5f, s.ringOn);
         EXPECT_EQ (e.ringToggle.getToggleState(), s.ringOn);
         EXPECT_EQ (e.module, s.module);
@@ -192,7 +186,10 @@ TEST_F (EditorOnScreen, ResizeGestureShowsASnapshotUntilTheSizeSettles)
     pointer.moveTo (physical.x, physical.y);
     pointer.press();
     e.setSize (930, 614);
-    pump (20);
+    // Each try of the commit while the button is held puts it off by 150 ms.
+    int commitTries = 0;
+    const auto commit = e.commitSettle.callback;
+    e.commitSettle.callback = [&] { ++commitTries; commit(); };
     EXPECT_TRUE (e.gestureActive);
     EXPECT_FALSE (e.content.isVisible());
     EXPECT_FALSE (e.scope.isTimerRunning());
@@ -216,15 +213,15 @@ TEST_F (EditorOnScreen, ResizeGestureShowsASnapshotUntilTheSizeSettles)
         }
     EXPECT_LT (off, 62 * 41 / 50) << "pixels unlike the snapshot";
 
-    // Held: the commit waits in 150 ms steps.
-    pump (500);
+    // Held: the commit is tried again and again, and waits.
+    EXPECT_TRUE (pumpUntil ([&] { return commitTries >= 3; }));
     EXPECT_TRUE (e.gestureActive);
     EXPECT_FALSE (e.content.isVisible());
     EXPECT_EQ (ui()["uiScale"], storedScale);
 
     // Released: the size settles and is committed.
     pointer.release();
-    EXPECT_TRUE (pumpUntil ([&e] { return ! e.gestureActive; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.gestureActive; }));
     EXPECT_TRUE (e.content.isVisible());
     EXPECT_TRUE (e.scope.isTimerRunning());
     EXPECT_FLOAT_EQ (e.content.getTransform().mat00, 0.75f);
@@ -252,15 +249,14 @@ TEST_F (EditorOnScreen, ControlKeyNearTheCurveOffersTheBendDrag)
     const auto screenPos = ce.localPointToGlobal (onCurve).roundToInt();
     const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPos);
     pointer.moveTo (physical.x, physical.y);
-    pump (100);
-    ASSERT_TRUE (ce.isMouseOver (false));
+    ASSERT_TRUE (pumpUntil ([&] { return ce.isMouseOver (false); }));
     const juce::MouseCursor plain, bend (juce::MouseCursor::UpDownResizeCursor);
     EXPECT_TRUE (ce.getMouseCursor() == plain);
 
     pointer.control (true);
-    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == bend; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == bend; }));
     pointer.control (false);
-    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == plain; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ce.getMouseCursor() == plain; }));
 
     // The framework also sends a moved event after a key change, later; the editor's own answer to the
     // change itself comes at once.

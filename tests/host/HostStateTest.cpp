@@ -21,10 +21,36 @@ void randomiseAll (juce::AudioPluginInstance& plugin, juce::Random& random)
     }
 }
 
-// Sends a 128-value curve over the MIDI upload channels (14 reset/commit, 15 high, 16 low parts),
-// a few events per block as a host would deliver them, then lets the installing timer run.
-void uploadCurve (juce::AudioPluginInstance& plugin, const std::function<float (int)>& valueAt)
+juce::MemoryBlock save (juce::AudioPluginInstance& plugin)
 {
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> pluginXml (Format format, const juce::MemoryBlock& hostBlock)
+{
+    const auto state = vhost::pluginStateOf (format, hostBlock);
+    if (! state)
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (state->getData(), (int) state->getSize());
+}
+
+// The count of curve changes the plug-in keeps in its state (each installed upload and restore
+// adds one).
+int curvesVersion (Format format, juce::AudioPluginInstance& plugin)
+{
+    const auto xml = pluginXml (format, save (plugin));
+    const auto* ui = xml != nullptr ? xml->getChildByName ("UI") : nullptr;
+    return ui != nullptr ? ui->getIntAttribute ("curvesVersion", 0) : 0;
+}
+
+// Sends a 128-value curve over the MIDI upload channels (14 reset/commit, 15 high, 16 low parts),
+// a few events per block as a host would deliver them, then waits until the plug-in's timer has
+// installed it.
+void uploadCurve (Format format, juce::AudioPluginInstance& plugin, const std::function<float (int)>& valueAt)
+{
+    const int before = curvesVersion (format, plugin);
     std::vector<juce::MidiMessage> events { juce::MidiMessage::noteOn (14, 0, (juce::uint8) 1) };
     for (int n = 0; n < 128; ++n)
     {
@@ -43,14 +69,8 @@ void uploadCurve (juce::AudioPluginInstance& plugin, const std::function<float (
         buffer.clear();
         plugin.processBlock (buffer, midi);
     }
-    vhost::pumpMessages (200);
-}
-
-juce::MemoryBlock save (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock block;
-    plugin.getStateInformation (block);
-    return block;
+    EXPECT_TRUE (vhost::pumpUntil ([&] { return curvesVersion (format, plugin) > before; }))
+        << "the upload was never installed";
 }
 
 // Hosts keep processing around a restore; the LV2 wrapper reports the restored parameter values
@@ -61,15 +81,7 @@ void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
     vhost::SignalSource silence;
     silence.kind = vhost::SignalSource::Kind::silence;
     vhost::process (plugin, silence, nullptr, { 64 }, 64);
-    vhost::pumpMessages (50);
-}
-
-std::unique_ptr<juce::XmlElement> pluginXml (Format format, const juce::MemoryBlock& hostBlock)
-{
-    const auto state = vhost::pluginStateOf (format, hostBlock);
-    if (! state)
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary (state->getData(), (int) state->getSize());
+    vhost::dispatchPendingMessages();
 }
 
 void expectSameValues (const std::vector<float>& expected, juce::AudioPluginInstance& plugin)
@@ -111,13 +123,13 @@ TEST_P (HostState, RestoreBringsBackEverythingAndSavesTheSameBlock)
 
     // Change everything a host can reach: every parameter and, over MIDI, a curve.
     randomiseAll (*plugin, random);
-    uploadCurve (*plugin, [] (int n) { return (float) n / 127.0f; });
+    uploadCurve (format(), *plugin, [] (int n) { return (float) n / 127.0f; });
     restore (*plugin, saved);
     expectSameValues (savedValues, *plugin);
     const auto first = save (*plugin);
 
     randomiseAll (*plugin, random);
-    uploadCurve (*plugin, [] (int n) { return n < 64 ? 0.0f : 1.0f; });
+    uploadCurve (format(), *plugin, [] (int n) { return n < 64 ? 0.0f : 1.0f; });
     restore (*plugin, saved);
     expectSameValues (savedValues, *plugin);
     const auto second = save (*plugin);
@@ -130,7 +142,7 @@ TEST_P (HostState, MidiCurveUploadReachesTheSavedState)
 {
     auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
-    uploadCurve (*plugin, [] (int n) { return (float) n / 127.0f; });
+    uploadCurve (format(), *plugin, [] (int n) { return (float) n / 127.0f; });
     const auto xml = pluginXml (format(), save (*plugin));
     ASSERT_NE (xml, nullptr);
     ASSERT_NE (xml->getChildByName ("CURVES"), nullptr);
@@ -143,7 +155,7 @@ TEST_P (HostState, GarbageRestoreChangesNothing)
     ASSERT_NE (plugin, nullptr);
     juce::Random random (5);
     randomiseAll (*plugin, random);
-    uploadCurve (*plugin, [] (int n) { return n % 2 == 0 ? 0.25f : 0.75f; });
+    uploadCurve (format(), *plugin, [] (int n) { return n % 2 == 0 ? 0.25f : 0.75f; });
 
     // The values as the plug-in holds them (snapped to their steps), not as the host last sent them.
     restore (*plugin, save (*plugin));
@@ -210,7 +222,7 @@ TEST_P (HostState, RestoreWhileProcessingDoesNotCrash)
     for (int i = 0; i < 4; ++i)
     {
         randomiseAll (*plugin, random);
-        uploadCurve (*plugin, [i] (int n) { return (float) ((n * (i + 1)) % 128) / 127.0f; });
+        uploadCurve (format(), *plugin, [i] (int n) { return (float) ((n * (i + 1)) % 128) / 127.0f; });
         blocks.push_back (save (*plugin));
     }
 
@@ -224,7 +236,7 @@ TEST_P (HostState, RestoreWhileProcessingDoesNotCrash)
         if (i % 10 == 0)
         {
             save (*plugin);
-            vhost::pumpMessages (5);
+            vhost::dispatchPendingMessages();
         }
     }
     const auto result = audio.stop();

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -61,10 +62,14 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-namespace
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-// Runs whatever the message loop has pending right now (posted messages, X events already arrived)
-// and returns as soon as nothing is left, without waiting for anything new.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done() && std::chrono::steady_clock::now() < deadline)
+        pumpMessages (5);
+    return done();
+}
+
 void dispatchPendingMessages()
 {
     // The bound only guards against a loop that never runs dry; a few rounds empty it.
@@ -72,7 +77,6 @@ void dispatchPendingMessages()
     {
     }
 }
-} // namespace
 
 void deleteEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
@@ -125,9 +129,7 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
 
 int awaitLatency (juce::AudioPluginInstance& plugin, int expected)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (plugin.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (5);
+    pumpUntil ([&] { return plugin.getLatencySamples() == expected; });
     return plugin.getLatencySamples();
 }
 

@@ -26,9 +26,17 @@ const char* binaryPath (Format format);
 // Loads the plug-in binary of `format` as a host would; fails the current test when it cannot.
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate = 48000.0, int blockSize = 512);
 
-// Runs the message loop for a while, so that asynchronous host notifications (latency, parameter
-// and component restarts) arrive. Must be called on the message thread.
+// Runs the message loop for a while: for a case that keeps something open while the loop runs,
+// never to wait for something. Must be called on the message thread.
 void pumpMessages (int milliseconds);
+
+// Runs the message loop until done() holds, for at most timeoutMs (a deadline against what never
+// comes, generous for a loaded machine); returns done(). Must be called on the message thread.
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Runs whatever the message loop has pending right now (posted messages, X events already arrived)
+// and returns as soon as nothing is left, without waiting for anything new.
+void dispatchPendingMessages();
 
 // Deletes a hosted editor as a host must with the framework's X11 embedding: the embedding
 // component of both hosting wrappers answers a configure event of the embedded window with an
@@ -49,8 +57,8 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin);
 
 // Latency the host sees: the VST3 wrapper reports it asynchronously (through the plug-in's own
 // message thread, then this one's) and the LV2 wrapper through its latency port after a run. Pumps
-// messages until the host sees `expected`, for at most two seconds, as a loaded machine may take a
-// while to pass the report on; returns what the host sees then.
+// messages until the host sees `expected` (see pumpUntil), as a loaded machine may take a while to
+// pass the report on; returns what the host sees then.
 int awaitLatency (juce::AudioPluginInstance& plugin, int expected);
 // Prepares, runs one silent block and waits for the latency as above.
 int latencyAfterPrepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int expected);

@@ -210,10 +210,92 @@ TEST (WindowRenderer, KeptPathTablesGiveTheFrameworksPixels)
         }
 }
 
+// One kept table used for clips of rectangles, clips that are edge tables already and fills, with
+// two paths and two clips, in turn as frames could use it: every paint gives the framework's pixels.
+// A clip kept for one path must not come back for another the table was used with meanwhile, nor a
+// table or clip kept for other clip bounds.
+TEST (WindowRenderer, OneKeptTableUsedInTurnForClipsAndFills)
+{
+    juce::Path first, second, cut;
+    first.addRoundedRectangle (6.3f, 5.1f, 80.0f, 52.7f, 12.0f);
+    second.addEllipse (12.5f, 3.2f, 70.0f, 60.0f);
+    cut.addTriangle (0.0f, 0.0f, 100.0f, 8.0f, 30.0f, 70.0f);
+    const juce::RectangleList<int> part ({ 10, 10, 40, 30 });
+    enum class Use { clip, clipAfterACut, fill };
+    const struct
+    {
+        const char* name;
+        Use use;
+        const juce::Path* path;
+        const juce::RectangleList<int>* clip;
+    } steps[] = {
+        { "rectangles + first", Use::clip, &first, &windowClip },
+        { "edge table + second", Use::clipAfterACut, &second, &windowClip },
+        { "rectangles + second", Use::clip, &second, &windowClip },
+        { "fill of first", Use::fill, &first, &windowClip },
+        { "rectangles + second again", Use::clip, &second, &windowClip },
+        { "rectangles + first again", Use::clip, &first, &windowClip },
+        { "part of the window + first", Use::clip, &first, &part },
+        { "fill of first in part of the window", Use::fill, &first, &part },
+        { "edge table + first in part of the window", Use::clipAfterACut, &first, &part },
+        { "whole window + first", Use::clip, &first, &windowClip },
+        { "fill of first in the whole window", Use::fill, &first, &windowClip },
+        { "edge table + first in the whole window", Use::clipAfterACut, &first, &windowClip },
+    };
+    cc::KeptPathTable kept;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto draw = [&] (juce::Graphics& g, bool withKept)
+        {
+            g.addTransform (juce::AffineTransform::translation (0.4f, 0.7f));
+            if (step.use == Use::clipAfterACut)
+                g.reduceClipRegion (cut);
+            g.setColour (juce::Colour (0x59cfe8ff));
+            if (step.use == Use::fill)
+            {
+                withKept ? cc::fillPath (g, *step.path, kept) : g.fillPath (*step.path);
+                return;
+            }
+            withKept ? cc::reduceClipRegion (g, *step.path, kept) : (void) g.reduceClipRegion (*step.path);
+            g.fillAll();
+        };
+        auto reference = blankTarget (100, 70), target = blankTarget (100, 70);
+        {
+            juce::LowLevelGraphicsSoftwareRenderer renderer (reference, {}, *step.clip);
+            juce::Graphics g (renderer);
+            draw (g, false);
+        }
+        {
+            cc::WindowRenderer renderer (target, {}, *step.clip);
+            juce::Graphics g (renderer);
+            draw (g, true);
+        }
+        EXPECT_EQ (differingPixels (target, reference), 0);
+    }
+}
+
 // The scope painted as a window paints it (through the kit's look-and-feel renderer) equals the
 // scope painted into an image, where the screen goes through the framework's drawing alone.
 struct WindowRendererScope : vhstest::ScopeTest
 {
+    // The scope in a w x h target clipped to `area`, painted through the kit's renderer as a window
+    // paints it, or through the framework's alone.
+    static juce::Image paint (VhsScreen& s, bool window, int w, int h, const juce::AffineTransform& transform,
+                              juce::Rectangle<int> area)
+    {
+        auto target = blankTarget (w, h);
+        const juce::RectangleList<int> clip (area);
+        std::unique_ptr<juce::LowLevelGraphicsContext> context;
+        if (window)
+            context = cc::RuvadOzidLookAndFeel().createGraphicsContext (target, {}, clip);
+        else
+            context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (target, juce::Point<int>(), clip);
+        juce::Graphics g (*context);
+        g.addTransform (transform);
+        s.paintEntireComponent (g, true);
+        return target;
+    }
 };
 
 TEST_F (WindowRendererScope, ScreenPaintedInAWindowEqualsTheImagePaint)
@@ -227,23 +309,46 @@ TEST_F (WindowRendererScope, ScreenPaintedInAWindowEqualsTheImagePaint)
         // Placed where the editor puts the scope: between physical pixels at 1.4.
         const auto transform = juce::AffineTransform::scale (scale).translated (54.0f * scale - std::floor (54.0f * scale),
                                                                                  102.0f * scale - std::floor (102.0f * scale));
-        const auto paint = [&] (bool window)
+        const auto paintNew = [&] (bool window)
         {
             auto s = makeScope();
             s->advanceFrame();
-            auto target = blankTarget (w, h);
-            const juce::RectangleList<int> clip ({ 0, 0, w, h });
-            std::unique_ptr<juce::LowLevelGraphicsContext> context;
-            if (window)
-                context = cc::RuvadOzidLookAndFeel().createGraphicsContext (target, {}, clip);
-            else
-                context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (target, juce::Point<int>(), clip);
-            juce::Graphics g (*context);
-            g.addTransform (transform);
-            s->paintEntireComponent (g, true);
-            return target;
+            return paint (*s, window, w, h, transform, { 0, 0, w, h });
         };
-        const auto inWindow = paint (true);
-        EXPECT_EQ (differingPixels (inWindow, paint (false)), 0);
+        const auto inWindow = paintNew (true);
+        EXPECT_EQ (differingPixels (inWindow, paintNew (false)), 0);
+    }
+}
+
+// A window repaints part of itself, then the whole: the scope's kept tables and clips made for the
+// part must not stand for the whole.
+TEST_F (WindowRendererScope, PartThenWholeRepaintEqualsTheImagePaint)
+{
+    setTransport (true, 120.0, 4.0, 4, 6.5, 4.0);
+    display().gainReductionDb = -6.0f;
+    for (const float scale : { 1.0f, 1.4f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (1132.0f * scale) + 2, h = juce::roundToInt (186.0f * scale) + 2;
+        const auto transform = juce::AffineTransform::scale (scale).translated (54.0f * scale - std::floor (54.0f * scale),
+                                                                                 102.0f * scale - std::floor (102.0f * scale));
+        // One scope painted in a window throughout, one into images: what each keeps from its
+        // last paint stays its own.
+        auto inWindow = makeScope(), inImage = makeScope();
+        inWindow->advanceFrame();
+        inImage->advanceFrame();
+        const auto differing = [&] (juce::Rectangle<int> area)
+        {
+            return differingPixels (paint (*inWindow, true, w, h, transform, area), paint (*inImage, false, w, h, transform, area));
+        };
+        const juce::Rectangle<int> whole (0, 0, w, h);
+        // Each part takes in rounded corners and the glass edge, which go through kept tables. Parts
+        // span the width: the framework's own clip to the outline leaves the last column of a clip
+        // that ends inside the screen a little short of opaque, where the straight copy is whole.
+        for (const auto part : { juce::Rectangle<int> (0, 0, w, h / 2), juce::Rectangle<int> (0, h / 3, w, h - h / 3) })
+        {
+            EXPECT_EQ (differing (part), 0) << "part " << part.toString();
+            EXPECT_EQ (differing (whole), 0) << "whole after " << part.toString();
+        }
     }
 }
