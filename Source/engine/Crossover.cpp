@@ -16,9 +16,20 @@ double clampFrequency (double f, double rate) noexcept
     const double floored = f >= 5.0 ? f : 5.0;
     return std::min (0.49 * rate, floored);
 }
+
+// A cutoff that falls through a tone turns the all-pass's phase there by a full turn; done faster than
+// the tone's period, the bands' sum rides up by several dB. So the cutoff moves at most about one
+// octave per period of itself: 1 / g, which is rate / (pi f) at low f, changes by ln 2 / pi per sample,
+// 3000 -> 30 Hz in 48 ms. Short moves take minSamples, at most a second.
+int glideSamples (double fromG, double toG, double rate, int minSamples) noexcept
+{
+    const double octavePerPeriod = pi / 0.69314718055994530942;
+    const double n = octavePerPeriod * std::fabs (1.0 / toG - 1.0 / fromG);
+    return static_cast<int> (std::lround (std::clamp (n, static_cast<double> (minSamples), std::max (rate, 1.0))));
+}
 } // namespace
 
-void CrossoverCutoff::update (double key, double freq, double rate, int glideSamples) noexcept
+void CrossoverCutoff::update (double key, double freq, double rate, int minGlideSamples) noexcept
 {
     if (key == keyFreq && rate == keyRate)
         return;
@@ -30,10 +41,12 @@ void CrossoverCutoff::update (double key, double freq, double rate, int glideSam
         targetR = sqrt2 + k;
         targetH = 1.0 / (1.0 + sqrt2 * k + k * k);
         // States made at another rate are cleared by the prepare that brought it.
-        if (rate == keyRate && g > 0.0 && glideSamples > 1 && k != g)
+        if (rate == keyRate && g > 0.0 && minGlideSamples > 1 && k != g)
         {
-            ratio = std::exp (std::log (k / g) / glideSamples);
-            glideLeft = glideSamples;
+            const int n = glideSamples (g, k, rate, minGlideSamples);
+            inverseG = 1.0 / g;
+            inverseStep = (1.0 / k - inverseG) / n;
+            glideLeft = n;
         }
         else
         {
@@ -49,7 +62,8 @@ void CrossoverCutoff::step() noexcept
 {
     if (--glideLeft > 0)
     {
-        g *= ratio;
+        inverseG += inverseStep;
+        g = 1.0 / inverseG;
         r = sqrt2 + g;
         h = 1.0 / (1.0 + sqrt2 * g + g * g);
     }
@@ -64,7 +78,7 @@ void CrossoverCutoff::finishGlide() noexcept
     g = targetG;
     r = targetR;
     h = targetH;
-    ratio = 1.0;
+    inverseStep = 0.0;
     glideLeft = 0;
 }
 
@@ -82,9 +96,9 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noexcept
 {
     const auto f = crossoverFrequencies (p.xLow, p.xHigh, sampleRate);
-    const int glide = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
-    lowCutoff.update (f.keyLow, f.fLow, sampleRate, glide);
-    highCutoff.update (f.keyHigh, f.fHigh, sampleRate, glide);
+    const int minGlide = std::max (1, static_cast<int> (std::lround (minGlideSeconds * sampleRate)));
+    lowCutoff.update (f.keyLow, f.fLow, sampleRate, minGlide);
+    highCutoff.update (f.keyHigh, f.fHigh, sampleRate, minGlide);
 }
 
 namespace

@@ -169,11 +169,12 @@ TEST (SplitCrossover, ResetClearsStatesAndEndsTheGlideButKeepsTheKeys)
     const double g = split.lowCutoff.g;
     ASSERT_NE (split.splitLow[0].first.s1, 0.0);
 
-    // A frequency change keeps the states running and starts a glide from where the cutoff is.
+    // A frequency change keeps the states running and starts a glide from where the cutoff is; a
+    // move this short takes the shortest glide, 5 ms.
     split.updateCoefficients ({ 200.0f, 3000.0f }, 48000.0);
     EXPECT_NE (split.splitLow[0].first.s1, 0.0);
     EXPECT_EQ (split.lowCutoff.g, g);
-    EXPECT_EQ (split.lowCutoff.glideLeft, 960);
+    EXPECT_EQ (split.lowCutoff.glideLeft, 240);
     EXPECT_EQ (split.highCutoff.glideLeft, 0);
 
     split.reset();
@@ -192,8 +193,10 @@ TEST (SplitCrossover, AGlideEndsOnTheFixedSettingsCoefficients)
     moving.updateCoefficients ({ 3000.0f, 3000.0f }, 44100.0);
     moving.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
     fixed.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
+    // About one octave per period of the cutoff: 48 ms for the whole range.
     const int glide = moving.lowCutoff.glideLeft;
-    ASSERT_EQ (glide, 882);
+    ASSERT_EQ (glide, 2100);
+    ASSERT_EQ (moving.highCutoff.glideLeft, 221);
     double previous = moving.lowCutoff.g;
     for (int n = 0; n < glide; ++n)
     {
