@@ -18,13 +18,13 @@ double clampFrequency (double f, double rate) noexcept
 }
 
 // A cutoff that falls through a tone turns the all-pass's phase there by a full turn; done faster than
-// the tone's period, the bands' sum rides up by several dB. So the cutoff moves at most about one
-// octave per period of itself: 1 / g, which is rate / (pi f) at low f, changes by ln 2 / pi per sample,
-// 3000 -> 30 Hz in 48 ms. Short moves take minSamples, at most a second.
+// the tone's period, the bands' sum rides up by several dB. So a cutoff moves at most about one octave
+// per period of itself: 1 / g, which is rate / (pi f) at low f, changes by ln 2 / pi per sample and
+// takes 3000 -> 30 Hz in 48 ms. Short moves take minSamples; none takes more than a second.
 int glideSamples (double fromG, double toG, double rate, int minSamples) noexcept
 {
-    const double octavePerPeriod = pi / 0.69314718055994530942;
-    const double n = octavePerPeriod * std::fabs (1.0 / toG - 1.0 / fromG);
+    const double samplesPerUnitOfInverseG = pi / 0.69314718055994530942;
+    const double n = samplesPerUnitOfInverseG * std::fabs (1.0 / toG - 1.0 / fromG);
     return static_cast<int> (std::lround (std::clamp (n, static_cast<double> (minSamples), std::max (rate, 1.0))));
 }
 } // namespace

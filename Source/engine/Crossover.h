@@ -16,9 +16,9 @@ struct CrossoverCutoff
     double keyFreq = -1.0; // frequency value the target was made for, before clamping
     double keyRate = 0.0;  // sample rate it was made for
 
-    // New target when key or rate differ from the stored ones: glides at the same rate, at least over
-    // minGlideSamples and slower across the low octaves (see glideSamples); jumps when the rate
-    // changed or nothing was set before.
+    // New target when key or rate differ from the stored ones: glides at the same rate, over at least
+    // minGlideSamples and longer for moves across the low octaves; jumps when the rate changed or
+    // nothing was set before.
     void update (double key, double freq, double rate, int minGlideSamples) noexcept;
 
     // One sample of the glide; only while glideLeft > 0.
@@ -65,6 +65,8 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 // crossover's all-pass, so low + mid + high is an all-pass of the input.
 struct BandSplit
 {
+    // The shortest glide: near the top of the range the octave-per-period pace alone would take
+    // 16000 -> 1000 Hz in 1.4 ms, and a 10 kHz tone then rides up by 2 dB instead of 0.7.
     static constexpr double minGlideSeconds = 0.005;
 
     CrossoverCutoff lowCutoff;  // fLow, for splitLow
