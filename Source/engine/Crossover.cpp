@@ -18,18 +18,22 @@ double clampFrequency (double f, double rate) noexcept
 }
 
 // A cutoff that falls through a tone turns the all-pass's phase there by a full turn; done faster than
-// the tone's period, the bands' sum rides up by several dB. So a cutoff moves at most about one octave
-// per period of itself: 1 / g, which is rate / (pi f) at low f, changes by ln 2 / pi per sample and
-// takes 3000 -> 30 Hz in 48 ms. Short moves take minSamples; none takes more than a second.
-int glideSamples (double fromG, double toG, double rate, int minSamples) noexcept
+// the tone's period, the bands' sum rides up by several dB. So below 500 Hz a cutoff moves at most one
+// octave per period of itself: 1 / g, which is rate / (pi f) there, changes by ln 2 / pi per sample.
+// Above, it moves half an octave per millisecond, the same pace at 500 Hz: faster, the high-pass
+// lets a tone above the cutoff ride up in the mid band. 3000 -> 30 Hz takes 50 ms, 16000 -> 1000 Hz 9.5 ms.
+constexpr double ln2 = 0.69314718055994530942;
+constexpr double inverseStepPerSample = ln2 / pi;
+constexpr double octavesPerSecond = 500.0;
+
+// Samples for a part of the glide that covers `distance` at `perSample`; at least one, at most a second.
+int partSamples (double distance, double perSample, double rate) noexcept
 {
-    const double samplesPerUnitOfInverseG = pi / 0.69314718055994530942;
-    const double n = samplesPerUnitOfInverseG * std::fabs (1.0 / toG - 1.0 / fromG);
-    return static_cast<int> (std::lround (std::clamp (n, static_cast<double> (minSamples), std::max (rate, 1.0))));
+    return distance > 0.0 ? static_cast<int> (std::ceil (std::min (distance / perSample, rate))) : 0;
 }
 } // namespace
 
-void CrossoverCutoff::update (double key, double freq, double rate, int minGlideSamples) noexcept
+void CrossoverCutoff::update (double key, double freq, double rate) noexcept
 {
     if (key == keyFreq && rate == keyRate)
         return;
@@ -41,12 +45,18 @@ void CrossoverCutoff::update (double key, double freq, double rate, int minGlide
         targetR = sqrt2 + k;
         targetH = 1.0 / (1.0 + sqrt2 * k + k * k);
         // States made at another rate are cleared by the prepare that brought it.
-        if (rate == keyRate && g > 0.0 && minGlideSamples > 1 && k != g)
+        if (rate == keyRate && g > 0.0 && k != g)
         {
-            const int n = glideSamples (g, k, rate, minGlideSamples);
-            inverseG = 1.0 / g;
-            inverseStep = (1.0 / k - inverseG) / n;
-            glideLeft = n;
+            const double lnStep = ln2 * octavesPerSecond / rate;
+            const double bend = std::clamp (lnStep / inverseStepPerSample, std::min (g, k), std::max (g, k));
+            const double low = std::min (g, k), high = std::max (g, k);
+            const int geometric = partSamples (std::log (high / bend), lnStep, rate);
+            const int even = partSamples (1.0 / low - 1.0 / bend, inverseStepPerSample, rate);
+            falling = k < g;
+            ratio = geometric > 0 ? std::pow (falling ? bend / g : k / bend, 1.0 / geometric) : 1.0;
+            inverseStep = even > 0 ? ((falling ? 1.0 / k : 1.0 / bend) - (falling ? 1.0 / bend : 1.0 / g)) / even : 0.0;
+            glideLeft = geometric + even;
+            switchLeft = falling ? even : geometric;
         }
         else
         {
@@ -62,8 +72,10 @@ void CrossoverCutoff::step() noexcept
 {
     if (--glideLeft > 0)
     {
-        inverseG += inverseStep;
-        g = 1.0 / inverseG;
+        if ((glideLeft >= switchLeft) == falling)
+            g *= ratio;
+        else
+            g = 1.0 / (1.0 / g + inverseStep);
         r = sqrt2 + g;
         h = 1.0 / (1.0 + sqrt2 * g + g * g);
     }
@@ -78,7 +90,6 @@ void CrossoverCutoff::finishGlide() noexcept
     g = targetG;
     r = targetR;
     h = targetH;
-    inverseStep = 0.0;
     glideLeft = 0;
 }
 
@@ -96,9 +107,8 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noexcept
 {
     const auto f = crossoverFrequencies (p.xLow, p.xHigh, sampleRate);
-    const int minGlide = std::max (1, static_cast<int> (std::lround (minGlideSeconds * sampleRate)));
-    lowCutoff.update (f.keyLow, f.fLow, sampleRate, minGlide);
-    highCutoff.update (f.keyHigh, f.fHigh, sampleRate, minGlide);
+    lowCutoff.update (f.keyLow, f.fLow, sampleRate);
+    highCutoff.update (f.keyHigh, f.fHigh, sampleRate);
 }
 
 namespace

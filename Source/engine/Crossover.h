@@ -5,21 +5,24 @@ namespace vs
 {
 // The cutoff of one crossover as the trapezoidal integrator gain g = tan (pi f / rate) (the
 // bilinear transform pre-warped to f), with r = sqrt2 + g and h = 1 / (1 + sqrt2 g + g^2) for the
-// Butterworth damping. A new frequency at the same rate is reached by a glide of 1 / g (about the
-// cutoff's period) at an even pace, which ends on exactly the values a fixed setting has.
+// Butterworth damping. A new frequency at the same rate is reached by a glide that ends on exactly
+// the values a fixed setting has: geometric in g above about 500 Hz, even in 1 / g (about the cutoff's
+// period) below.
 struct CrossoverCutoff
 {
     double g = 0.0, r = 1.41421356237309504880, h = 1.0;  // in use; g = 0 passes all to the high-pass side
     double targetG = 0.0, targetR = 1.41421356237309504880, targetH = 1.0;
-    double inverseG = 0.0, inverseStep = 0.0; // 1 / g and its per-sample change while gliding
-    int glideLeft = 0;   // samples until g is the target
+    double ratio = 1.0;       // per-sample factor of g in the glide's geometric part
+    double inverseStep = 0.0; // per-sample change of 1 / g in its low part
+    int glideLeft = 0;        // samples until g is the target
+    int switchLeft = 0;       // glideLeft where the glide turns from its first part to its second
+    bool falling = false;     // a falling glide takes the geometric part first
     double keyFreq = -1.0; // frequency value the target was made for, before clamping
     double keyRate = 0.0;  // sample rate it was made for
 
-    // New target when key or rate differ from the stored ones: glides at the same rate, over at least
-    // minGlideSamples and longer for moves across the low octaves; jumps when the rate changed or
-    // nothing was set before.
-    void update (double key, double freq, double rate, int minGlideSamples) noexcept;
+    // New target when key or rate differ from the stored ones: glides at the same rate, jumps when
+    // the rate changed or nothing was set before.
+    void update (double key, double freq, double rate) noexcept;
 
     // One sample of the glide; only while glideLeft > 0.
     void step() noexcept;
@@ -65,10 +68,6 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 // crossover's all-pass, so low + mid + high is an all-pass of the input.
 struct BandSplit
 {
-    // The shortest glide: near the top of the range the octave-per-period pace alone would take
-    // 16000 -> 1000 Hz in 1.4 ms, and a 10 kHz tone then rides up by 2 dB instead of 0.7.
-    static constexpr double minGlideSeconds = 0.005;
-
     CrossoverCutoff lowCutoff;  // fLow, for splitLow
     CrossoverCutoff highCutoff; // fHigh, for splitHigh and lowAllpass
     Crossover splitLow[2];      // fed with the input
