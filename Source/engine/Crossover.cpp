@@ -47,14 +47,16 @@ void CrossoverCutoff::update (double key, double freq, double rate) noexcept
         // States made at another rate are cleared by the prepare that brought it.
         if (rate == keyRate && g > 0.0 && k != g)
         {
+            // The two parts meet at `bend`, where both paces are equal (about 500 Hz).
             const double lnStep = ln2 * octavesPerSecond / rate;
-            const double bend = std::clamp (lnStep / inverseStepPerSample, std::min (g, k), std::max (g, k));
             const double low = std::min (g, k), high = std::max (g, k);
+            const double bend = std::clamp (lnStep / inverseStepPerSample, low, high);
             const int geometric = partSamples (std::log (high / bend), lnStep, rate);
             const int even = partSamples (1.0 / low - 1.0 / bend, inverseStepPerSample, rate);
             falling = k < g;
+            const double evenFrom = falling ? bend : g, evenTo = falling ? k : bend;
             ratio = geometric > 0 ? std::pow (falling ? bend / g : k / bend, 1.0 / geometric) : 1.0;
-            inverseStep = even > 0 ? ((falling ? 1.0 / k : 1.0 / bend) - (falling ? 1.0 / bend : 1.0 / g)) / even : 0.0;
+            inverseStep = even > 0 ? (1.0 / evenTo - 1.0 / evenFrom) / even : 0.0;
             glideLeft = geometric + even;
             switchLeft = falling ? even : geometric;
         }
