@@ -16,9 +16,24 @@ double clampFrequency (double f, double rate) noexcept
     const double floored = f >= 5.0 ? f : 5.0;
     return std::min (0.49 * rate, floored);
 }
+
+// A cutoff that falls through a tone turns the all-pass's phase there by a full turn; done faster than
+// the tone's period, the bands' sum rides up by several dB. So below 500 Hz a cutoff moves at most one
+// octave per period of itself: 1 / g, which is rate / (pi f) there, changes by ln 2 / pi per sample.
+// Above, it moves half an octave per millisecond, the same pace at 500 Hz: faster, the high-pass
+// lets a tone above the cutoff ride up in the mid band. 3000 -> 30 Hz takes 50 ms, 16000 -> 1000 Hz 9.5 ms.
+constexpr double ln2 = 0.69314718055994530942;
+constexpr double inverseStepPerSample = ln2 / pi;
+constexpr double octavesPerSecond = 500.0;
+
+// Samples for a part of the glide that covers `distance` at `perSample`; at least one, at most a second.
+int partSamples (double distance, double perSample, double rate) noexcept
+{
+    return distance > 0.0 ? static_cast<int> (std::ceil (std::min (distance / perSample, rate))) : 0;
+}
 } // namespace
 
-void CrossoverCutoff::update (double key, double freq, double rate, int glideSamples) noexcept
+void CrossoverCutoff::update (double key, double freq, double rate) noexcept
 {
     if (key == keyFreq && rate == keyRate)
         return;
@@ -30,10 +45,20 @@ void CrossoverCutoff::update (double key, double freq, double rate, int glideSam
         targetR = sqrt2 + k;
         targetH = 1.0 / (1.0 + sqrt2 * k + k * k);
         // States made at another rate are cleared by the prepare that brought it.
-        if (rate == keyRate && g > 0.0 && glideSamples > 1 && k != g)
+        if (rate == keyRate && g > 0.0 && k != g)
         {
-            ratio = std::exp (std::log (k / g) / glideSamples);
-            glideLeft = glideSamples;
+            // The two parts meet at `bend`, where both paces are equal (about 500 Hz).
+            const double lnStep = ln2 * octavesPerSecond / rate;
+            const double low = std::min (g, k), high = std::max (g, k);
+            const double bend = std::clamp (lnStep / inverseStepPerSample, low, high);
+            const int geometric = partSamples (std::log (high / bend), lnStep, rate);
+            const int even = partSamples (1.0 / low - 1.0 / bend, inverseStepPerSample, rate);
+            falling = k < g;
+            const double evenFrom = falling ? bend : g, evenTo = falling ? k : bend;
+            ratio = geometric > 0 ? std::pow (falling ? bend / g : k / bend, 1.0 / geometric) : 1.0;
+            inverseStep = even > 0 ? (1.0 / evenTo - 1.0 / evenFrom) / even : 0.0;
+            glideLeft = geometric + even;
+            switchLeft = falling ? even : geometric;
         }
         else
         {
@@ -49,7 +74,10 @@ void CrossoverCutoff::step() noexcept
 {
     if (--glideLeft > 0)
     {
-        g *= ratio;
+        if ((glideLeft >= switchLeft) == falling)
+            g *= ratio;
+        else
+            g = 1.0 / (1.0 / g + inverseStep);
         r = sqrt2 + g;
         h = 1.0 / (1.0 + sqrt2 * g + g * g);
     }
@@ -64,7 +92,6 @@ void CrossoverCutoff::finishGlide() noexcept
     g = targetG;
     r = targetR;
     h = targetH;
-    ratio = 1.0;
     glideLeft = 0;
 }
 
@@ -82,9 +109,8 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 void BandSplit::updateCoefficients (const SplitParams& p, double sampleRate) noexcept
 {
     const auto f = crossoverFrequencies (p.xLow, p.xHigh, sampleRate);
-    const int glide = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
-    lowCutoff.update (f.keyLow, f.fLow, sampleRate, glide);
-    highCutoff.update (f.keyHigh, f.fHigh, sampleRate, glide);
+    lowCutoff.update (f.keyLow, f.fLow, sampleRate);
+    highCutoff.update (f.keyHigh, f.fHigh, sampleRate);
 }
 
 namespace

@@ -5,20 +5,24 @@ namespace vs
 {
 // The cutoff of one crossover as the trapezoidal integrator gain g = tan (pi f / rate) (the
 // bilinear transform pre-warped to f), with r = sqrt2 + g and h = 1 / (1 + sqrt2 g + g^2) for the
-// Butterworth damping. A new frequency at the same rate is reached by a geometric glide of g over
-// a few milliseconds that ends on exactly the values a fixed setting has.
+// Butterworth damping. A new frequency at the same rate is reached by a glide that ends on exactly
+// the values a fixed setting has: geometric in g above about 500 Hz, even in 1 / g (about the cutoff's
+// period) below.
 struct CrossoverCutoff
 {
     double g = 0.0, r = 1.41421356237309504880, h = 1.0;  // in use; g = 0 passes all to the high-pass side
     double targetG = 0.0, targetR = 1.41421356237309504880, targetH = 1.0;
-    double ratio = 1.0;  // per-sample factor of g while gliding
-    int glideLeft = 0;   // samples until g is the target
+    double ratio = 1.0;       // per-sample factor of g in the glide's geometric part
+    double inverseStep = 0.0; // per-sample change of 1 / g in its low part
+    int glideLeft = 0;        // samples until g is the target
+    int switchLeft = 0;       // glideLeft where the glide turns from its first part to its second
+    bool falling = false;     // a falling glide takes the geometric part first
     double keyFreq = -1.0; // frequency value the target was made for, before clamping
     double keyRate = 0.0;  // sample rate it was made for
 
-    // New target when key or rate differ from the stored ones: glides over glideSamples at the same
-    // rate, jumps when the rate changed or nothing was set before.
-    void update (double key, double freq, double rate, int glideSamples) noexcept;
+    // New target when key or rate differ from the stored ones: glides at the same rate, jumps when
+    // the rate changed or nothing was set before.
+    void update (double key, double freq, double rate) noexcept;
 
     // One sample of the glide; only while glideLeft > 0.
     void step() noexcept;
@@ -64,8 +68,6 @@ CrossoverFrequencies crossoverFrequencies (float xLow, float xHigh, double sampl
 // crossover's all-pass, so low + mid + high is an all-pass of the input.
 struct BandSplit
 {
-    static constexpr double glideSeconds = 0.02;
-
     CrossoverCutoff lowCutoff;  // fLow, for splitLow
     CrossoverCutoff highCutoff; // fHigh, for splitHigh and lowAllpass
     Crossover splitLow[2];      // fed with the input

@@ -200,7 +200,8 @@ struct ReferenceRing
 // The input's crossover at the low cutoff gives the low part and the rest; the rest's crossover at
 // the high cutoff gives mid and high; the low part passes through a stage's all-pass at the high
 // cutoff. All of it is double precision; the bands are rounded to single precision at the end.
-// A gliding cutoff multiplies g by its ratio each sample and takes the target on the last step.
+// A gliding cutoff multiplies g by its ratio in the geometric part of the glide and adds its step to
+// 1 / g in the other, and takes the target on the last step.
 struct ReferenceSplit
 {
     static constexpr double sqrt2 = 1.41421356237309504880;
@@ -243,7 +244,10 @@ struct ReferenceSplit
             c.h = c.targetH;
             return;
         }
-        c.g *= c.ratio;
+        if ((c.glideLeft >= c.switchLeft) == c.falling)
+            c.g *= c.ratio;
+        else
+            c.g = 1.0 / (1.0 / c.g + c.inverseStep);
         c.r = sqrt2 + c.g;
         c.h = 1.0 / (1.0 + sqrt2 * c.g + c.g * c.g);
     }

@@ -45,7 +45,7 @@ TEST (EngineRunForms, SplitRunMatchesTheSampleFormWhileTheCutoffsGlide)
     perRun.updateCoefficients ({ 150.0f, 2500.0f }, 44100.0);
     vstest::ReferenceSplit perSample (perRun);
     const auto l = testSignal (4000, 1), r = testSignal (4000, 2);
-    // New settings now and then, some before a glide has ended; glides of 882 samples.
+    // New settings now and then, some before a glide has ended; glides of 1 to 50 ms.
     const vs::SplitParams settings[] { { 3000.0f, 1000.0f }, { 30.0f, 16000.0f }, { 400.0f, 1200.0f } };
     size_t i = 0;
     for (int pass = 0; i + 64 < l.size(); ++pass)

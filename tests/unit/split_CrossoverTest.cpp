@@ -92,7 +92,7 @@ TEST (SplitCrossover, SineAtCrossoverSplitsHalfAndHalfInPhase)
 {
     const double rate = 48000.0, f = 120.0;
     vs::CrossoverCutoff cutoff;
-    cutoff.update (f, f, rate, 1);
+    cutoff.update (f, f, rate);
     vs::Crossover x;
 
     std::vector<float> in, low, high, sum;
@@ -169,11 +169,12 @@ TEST (SplitCrossover, ResetClearsStatesAndEndsTheGlideButKeepsTheKeys)
     const double g = split.lowCutoff.g;
     ASSERT_NE (split.splitLow[0].first.s1, 0.0);
 
-    // A frequency change keeps the states running and starts a glide from where the cutoff is.
+    // A frequency change keeps the states running and starts a glide from where the cutoff is: an
+    // octave per period of the cutoff takes 120 -> 200 Hz in 4.8 ms.
     split.updateCoefficients ({ 200.0f, 3000.0f }, 48000.0);
     EXPECT_NE (split.splitLow[0].first.s1, 0.0);
     EXPECT_EQ (split.lowCutoff.g, g);
-    EXPECT_EQ (split.lowCutoff.glideLeft, 960);
+    EXPECT_EQ (split.lowCutoff.glideLeft, 231);
     EXPECT_EQ (split.highCutoff.glideLeft, 0);
 
     split.reset();
@@ -192,8 +193,11 @@ TEST (SplitCrossover, AGlideEndsOnTheFixedSettingsCoefficients)
     moving.updateCoefficients ({ 3000.0f, 3000.0f }, 44100.0);
     moving.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
     fixed.updateCoefficients ({ 30.0f, 16000.0f }, 44100.0);
+    // Half an octave per millisecond down to 500 Hz, then an octave per period of the cutoff: 50 ms
+    // for the whole range.
     const int glide = moving.lowCutoff.glideLeft;
-    ASSERT_EQ (glide, 882);
+    ASSERT_EQ (glide, 2224);
+    ASSERT_EQ (moving.highCutoff.glideLeft, 240);
     double previous = moving.lowCutoff.g;
     for (int n = 0; n < glide; ++n)
     {

@@ -113,11 +113,7 @@ TEST_P (SplitMovingTest, OutputStaysNearItsSteadyPeak)
 // Every move on every signal; the rates and block sizes (1, 64, 256, 4096) take turns across them.
 INSTANTIATE_TEST_SUITE_P (Split, SplitMovingTest, ::testing::Values (
     BurstCase { Move::lowDown, 30.0, 44100.0, 256 },
-    // A cutoff falling through the tone turns the all-pass's phase there by most of a turn within the
-    // glide, faster than a low tone's period, and the sum rides up while it turns: over 12 phases of
-    // 12 tones from 30 Hz to 10 kHz the worst is +5.8 dB (100 Hz, 3000 -> 30 Hz; vexlo_split_bursts
-    // --worst); here +3.2 dB.
-    BurstCase { Move::lowDown, 200.0, 96000.0, 64, 0, 6.0 },
+    BurstCase { Move::lowDown, 200.0, 96000.0, 64 },
     BurstCase { Move::lowDown, 1000.0, 44100.0, 4096 },
     BurstCase { Move::lowDown, 10000.0, 96000.0, 1 },
     BurstCase { Move::lowDown, 0.0, 44100.0, 64 },
