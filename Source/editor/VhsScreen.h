@@ -184,7 +184,7 @@ private:
     // The picture up to its hit marks, and the columns it was drawn from.
     juce::Image traceLayer, traceScratch;
     juce::Image gridLayer; // the background and the beat grid alone, which the columns do not change
-    juce::Path strokeOutline;
+    juce::Path strokeOutline, strokeOnSubRows;
     juce::Path tracePath, traceArea, traceFringe; // the traces' paths, storage kept between paints
     TraceKey tracedKey;
     std::vector<float> tracedOut, tracedSc, tracedGain, tracedRing;

@@ -72,18 +72,56 @@ ScopeColours coloursFor (bool caldra)
              juce::Colours::white, withAlphaByte (juce::Colours::white, 0xb2), juce::Colour (0xffb7c0ff), 0.18f };
 }
 
-// Columns pa..pb of values v mirrored about a centre line, as one closed outline.
+// The renderer's edge table places an edge's crossing of each sub-row (1/256 of a row) from the
+// edge's start rounded to a whole sub-row: a nearly flat edge that starts between sub-rows may be
+// placed anywhere along its row, up to (its width / its height) / 256 pixels past its end. With
+// every point of a trace's outline on a whole sub-row, each crossing lies within its edge, and what
+// a column changes stays near that column.
+float onSubRow (float y) noexcept
+{
+    return std::round (y * 256.0f) / 256.0f;
+}
+
+// The path with each point moved to its nearest sub-row, into dest (storage kept). A stroke's
+// outline of straight lines has no curves.
+void onSubRows (const juce::Path& source, juce::Path& dest)
+{
+    dest.clear();
+    dest.setUsingNonZeroWinding (source.isUsingNonZeroWinding());
+    for (juce::Path::Iterator i (source); i.next();)
+    {
+        if (i.elementType == juce::Path::Iterator::startNewSubPath)
+            dest.startNewSubPath (i.x1, onSubRow (i.y1));
+        else if (i.elementType == juce::Path::Iterator::lineTo)
+            dest.lineTo (i.x1, onSubRow (i.y1));
+        else if (i.elementType == juce::Path::Iterator::closePath)
+            dest.closeSubPath();
+        else
+            jassertfalse;
+    }
+}
+
+// Columns pa..pb of values v mirrored about a centre line, as one closed outline on whole sub-rows.
 // Built into p, whose storage is kept from one paint to the next.
 void mirroredPath (juce::Path& p, const std::vector<float>& v, int pa, int pb, float centre, float half, float gain)
 {
     p.clear();
-    p.startNewSubPath ((float) pa, centre);
+    p.startNewSubPath ((float) pa, onSubRow (centre));
     for (int x = pa; x <= pb; ++x)
-        p.lineTo (static_cast<float> (x), centre - std::min (v[(size_t) x] * gain, 1.0f) * half);
+        p.lineTo (static_cast<float> (x), onSubRow (centre - std::min (v[(size_t) x] * gain, 1.0f) * half));
     for (int x = pb; x >= pa; --x)
-        p.lineTo (static_cast<float> (x), centre + std::min (v[(size_t) x] * gain, 1.0f) * half);
+        p.lineTo (static_cast<float> (x), onSubRow (centre + std::min (v[(size_t) x] * gain, 1.0f) * half));
     p.closeSubPath();
 }
+
+// The widest stroke of the traces, in picture pixels.
+constexpr float widestStroke = 4.0f;
+
+// How many columns either side of the changed ones the whole drawing may change. A stroke's outline
+// lies within 1.5 widths of its points sideways: half a width aside, and a mitre (JUCE keeps one up to
+// 3 widths past its edge's end) reaches at most one width further across while both edges run the
+// same way across, as every edge of a trace does. One column more for the next point, and one spare.
+constexpr int redrawReach = 2 + (int) (1.5f * widestStroke + 0.999f);
 
 // Text drawn with a drop shadow 2 units right and down.
 void shadowedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -376,14 +414,14 @@ void VhsScreen::renderContent (int pw, int ph)
         if (traceScratch.getWidth() != pw || traceScratch.getHeight() != ph)
             traceScratch = juce::Image (juce::Image::ARGB, pw, ph, true);
         {
-            const int x0 = std::max (0, from - 10), x1 = std::min (pw, to + 11);
+            const int x0 = std::max (0, from - redrawReach - 1), x1 = std::min (pw, to + redrawReach + 2);
             const juce::Image::BitmapData grid (gridLayer, juce::Image::BitmapData::readOnly);
             const juce::Image::BitmapData scratch (traceScratch, juce::Image::BitmapData::writeOnly);
             for (int y = 0; y < ph; ++y)
                 std::memcpy (scratch.getPixelPointer (x0, y), grid.getPixelPointer (x0, y), (size_t) (x1 - x0) * (size_t) scratch.pixelStride);
         }
         paintTraces (traceScratch, from, to, key);
-        tracesChanged = { std::max (0, from - 6), std::min (pw, to + 7) };
+        tracesChanged = { std::max (0, from - redrawReach), std::min (pw, to + redrawReach + 1) };
         const juce::Image::BitmapData src (traceScratch, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData dst (traceLayer, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < ph; ++y)
@@ -503,12 +541,13 @@ void VhsScreen::paintGrid (juce::Graphics& g, const TraceKey& key)
         }
 }
 
-// Envelopes, gain line, ring amount and hit marks over the grid, for the pixel columns from..to.
-// The drawing is clipped to 10 columns beyond them, so that the columns up to 6 beyond are what
-// drawing the whole paths gives. The stroked paths reach 20 columns beyond: a mitred joint or a
-// butt end reaches at most 7 columns from its point, so every joint that touches the clip is there
-// and no end does. The filled paths, which have no joints, reach 12 columns beyond: their ends lie
-// outside the clip.
+// Envelopes, gain line, ring amount and hit marks over the grid, for the pixel columns from..to
+// changed since the last paint. The whole drawing changes up to redrawReach (R) columns either side;
+// those are drawn, clipped to one column more each side: the edge table moves the edges beyond the
+// clip onto its edge columns, which then take a pixel's blend where the whole drawing has a run's,
+// and the two round a level apart. The stroked paths run 2R columns beyond, so that their ends'
+// outlines (within R - 2 columns of their points) stay outside the clip; the filled paths, which
+// have no joints but are moved 2 columns for the fringes, R + 4.
 void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceKey& key)
 {
     juce::Graphics g (target);
@@ -519,9 +558,9 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
     const float fh = static_cast<float> (ph);
     const bool whole = from <= 0 && to >= pw - 1;
     if (! whole)
-        g.reduceClipRegion (juce::Rectangle<int> (from - 10, 0, to - from + 21, ph).getIntersection ({ pw, ph }));
-    const int pa = std::max (0, from - 20), pb = std::min (pw - 1, to + 20);
-    const int fa = std::max (0, from - 12), fb = std::min (pw - 1, to + 12);
+        g.reduceClipRegion (juce::Rectangle<int> (from - redrawReach - 1, 0, to - from + 2 * redrawReach + 3, ph).getIntersection ({ pw, ph }));
+    const int pa = std::max (0, from - 2 * redrawReach), pb = std::min (pw - 1, to + 2 * redrawReach);
+    const int fa = std::max (0, from - redrawReach - 4), fb = std::min (pw - 1, to + redrawReach + 4);
     const bool fillsShorter = fa != pa || fb != pb;
 
     // Each path is filled through a clip only as tall as the path. The renderer makes an edge
@@ -534,18 +573,21 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
         const juce::Rectangle<int> clip (clipColumns.getX(), rows.getY(), clipColumns.getWidth(), rows.getHeight());
         cc::fillPathSolid (pixels, clipColumns.getIntersection (clip), path, t, colour);
     };
-    // What strokePath does, with the outline's storage kept between paths and paints.
+    // What strokePath does, with the outline on whole sub-rows and its storage kept between paths
+    // and paints.
     const auto stroke = [&] (const juce::Path& path, float width, juce::Colour colour)
     {
+        jassert (width <= widestStroke);
         juce::PathStrokeType (width).createStrokedPath (strokeOutline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-        fill (strokeOutline, {}, colour);
+        onSubRows (strokeOutline, strokeOnSubRows);
+        fill (strokeOnSubRows, {}, colour);
     };
 
     // Envelopes.
     const bool split = key.splitView;
     const float scCentre = (split ? 0.30f : 0.56f) * fh, scHalf = (split ? 0.19f : 0.36f) * fh;
     const float outCentre = (split ? 0.72f : 0.56f) * fh, outHalf = (split ? 0.19f : 0.36f) * fh;
-    const float laneTop = (split ? 0.53f : 0.14f) * fh, laneBottom = 0.92f * fh;
+    const float laneTop = (split ? 0.53f : 0.14f) * fh, laneBottom = onSubRow (0.92f * fh);
 
     const auto drawSidechain = [&] (float opacity)
     {
@@ -600,9 +642,9 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
     {
         auto& line = tracePath;
         line.clear();
-        line.startNewSubPath ((float) pa, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range);
+        line.startNewSubPath ((float) pa, onSubRow (laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) pa]) * range));
         for (int x = pa + 1; x <= pb; ++x)
-            line.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range);
+            line.lineTo ((float) x, onSubRow (laneBottom - juce::jlimit (0.0f, 1.0f, columnGain[(size_t) x]) * range));
         stroke (line, 4.0f, withAlphaByte (colours.gain, 0x2e));
         stroke (line, 1.4f, colours.gain.brighter (0.2f));
     }
@@ -615,7 +657,7 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
             area.clear();
             area.startNewSubPath ((float) a, laneBottom);
             for (int x = a; x <= b; ++x)
-                area.lineTo ((float) x, laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range);
+                area.lineTo ((float) x, onSubRow (laneBottom - juce::jlimit (0.0f, 1.0f, columnRing[(size_t) x]) * 0.8f * range));
             area.lineTo (b == pw - 1 ? fw : (float) b, laneBottom);
             area.closeSubPath();
         };
@@ -628,7 +670,7 @@ void VhsScreen::paintTraces (juce::Image& target, int from, int to, const TraceK
 
     // Hit marks down the gain lane.
     g.setColour (withAlphaByte (juce::Colours::white, 0x8c));
-    for (int x = std::max (0, from - 10); x <= std::min (pw, to + 10); ++x)
+    for (int x = std::max (0, from - redrawReach - 1); x <= std::min (pw, to + redrawReach + 1); ++x)
         if (markedColumns[(size_t) x] != 0)
             for (float y = laneTop; y < laneBottom; y += 6.0f)
                 g.fillRect ((float) x, y, 1.0f, 3.0f);

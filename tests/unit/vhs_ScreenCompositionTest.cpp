@@ -170,36 +170,167 @@ TEST_F (VhsComposition, MatchesTheScaledDrawsOfEachStrip)
     }
 }
 
-// The traces are drawn again only where a column changed; that must give the whole drawing.
-TEST_F (VhsComposition, RedrawingChangedColumnsGivesTheWholePicture)
+// The traces are drawn again only where a column changed; that must give the whole drawing. Each
+// case paints a scope, changes some columns and paints it again, and compares the picture with
+// that of a scope which saw the changed history from its first paint on (its second paint draws
+// the same specks).
+struct ColumnChange
 {
-    auto s = makeScope();
-    render (*s);
-    const auto newKick = [this]
-    {
-        auto& h = history();
-        for (int c = 1500; c < 1580; ++c) // a new kick arriving in the middle of the bar
-        {
-            h.scopeScPeak[c] = 0.55f;
-            h.scopeOutPeak[c] = 0.1f;
-            h.scopeMinGain[c] = 0.2f;
-            h.scopeRingMax[c] = 0.5f;
-        }
-        h.scopeHit[1500] = 1;
-        h.scopeWriteColumn = 1580;
-    };
-    newKick();
-    render (*s);
-    const auto updated = s->getContentImage().createCopy();
+    const char* name;
+    // Fills the history before the first paint and changes it before the second; trial picks the
+    // random values and places.
+    void (*before) (vs::ScopeHistory&, juce::Random&);
+    void (*after) (vs::ScopeHistory&, juce::Random&);
+    int trials;
+    bool split, caldra;
+};
 
-    // A scope that saw the kick from its first paint on; its second paint draws the same specks.
-    auto fresh = makeScope();
-    render (*fresh);
-    render (*fresh);
-    const auto whole = fresh->getContentImage();
-    int differing = 0;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
-            differing += updated.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
+namespace
+{
+constexpr int historyColumns = vs::ScopeHistory::numColumns;
+
+void keepSetUp (vs::ScopeHistory&, juce::Random&) {}
+
+// A new kick arriving in the middle of the bar.
+void flatKick (vs::ScopeHistory& h, juce::Random&)
+{
+    for (int c = 1500; c < 1580; ++c)
+    {
+        h.scopeScPeak[c] = 0.55f;
+        h.scopeOutPeak[c] = 0.1f;
+        h.scopeMinGain[c] = 0.2f;
+        h.scopeRingMax[c] = 0.5f;
+    }
+    h.scopeHit[1500] = 1;
+    h.scopeWriteColumn = 1580;
 }
+
+void randomColumn (vs::ScopeHistory& h, juce::Random& r, int c, float scMax)
+{
+    h.scopeScPeak[c] = r.nextFloat() * scMax;
+    h.scopeOutPeak[c] = r.nextFloat() * 0.95f;
+    h.scopeMinGain[c] = r.nextFloat();
+    h.scopeRingMax[c] = r.nextFloat();
+    h.scopeHit[c] = r.nextInt (200) == 0 ? 1 : 0;
+}
+
+// Random values in every column; the loudest sidechain column (which sets the display gain) is
+// left alone by the change, so the gain holds and only the changed columns are drawn again.
+void randomTraces (vs::ScopeHistory& h, juce::Random& r)
+{
+    for (int c = 0; c < historyColumns; ++c)
+        randomColumn (h, r, c, 0.9f);
+    h.scopeScPeak[0] = 0.95f;
+    h.scopeWriteColumn = r.nextInt (historyColumns);
+}
+
+void randomStretch (vs::ScopeHistory& h, juce::Random& r)
+{
+    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
+    for (int c = from; c < from + length; ++c)
+        randomColumn (h, r, c, 0.9f);
+    h.scopeWriteColumn = from + length;
+}
+
+// Every picture column far from its neighbours: the strokes' joints are as sharp as they get.
+void steepSteps (vs::ScopeHistory& h, juce::Random& r)
+{
+    for (int c = 0; c < historyColumns; ++c)
+    {
+        const bool high = (c / 8) % 2 == 0;
+        h.scopeScPeak[c] = high ? 0.95f : 0.0f;
+        h.scopeOutPeak[c] = high ? 0.0f : 0.95f;
+        h.scopeMinGain[c] = high ? 0.0f : 1.0f;
+        h.scopeRingMax[c] = high ? 1.0f : 0.0f;
+        h.scopeHit[c] = 0;
+    }
+    h.scopeWriteColumn = r.nextInt (historyColumns);
+}
+
+void steepStretch (vs::ScopeHistory& h, juce::Random& r)
+{
+    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (120);
+    for (int c = from; c < from + length; ++c)
+    {
+        const bool high = r.nextBool();
+        h.scopeScPeak[c] = high ? 0.0f : 0.95f;
+        h.scopeOutPeak[c] = high ? 0.95f : 0.0f;
+        h.scopeMinGain[c] = high ? 1.0f : 0.0f;
+        h.scopeRingMax[c] = high ? 0.0f : 1.0f;
+    }
+    h.scopeWriteColumn = from + length;
+}
+
+// Quiet sidechain, so the display gain is high (about 4.75) and the trace clips at the lane's edge.
+void heldGain (vs::ScopeHistory& h, juce::Random& r)
+{
+    for (int c = 0; c < historyColumns; ++c)
+        randomColumn (h, r, c, 0.19f);
+    h.scopeScPeak[0] = 0.2f;
+    h.scopeWriteColumn = r.nextInt (historyColumns);
+}
+
+void heldGainStretch (vs::ScopeHistory& h, juce::Random& r)
+{
+    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
+    for (int c = from; c < from + length; ++c)
+        randomColumn (h, r, c, 0.19f);
+    h.scopeWriteColumn = from + length;
+}
+} // namespace
+
+class VhsPartialRedraw : public VhsComposition, public ::testing::WithParamInterface<ColumnChange>
+{
+};
+
+TEST_P (VhsPartialRedraw, RedrawingChangedColumnsGivesTheWholePicture)
+{
+    const auto& change = GetParam();
+    if (change.caldra)
+        cc::setSkin (cc::Skin::caldra);
+    auto& h = history();
+    for (int trial = 0; trial < change.trials; ++trial)
+    {
+        juce::Random r (trial * 7919 + 17);
+        change.before (h, r);
+        auto s = makeScope();
+        s->splitView = change.split;
+        render (*s);
+        const float gain = s->getDisplayGain();
+        change.after (h, r);
+        render (*s);
+        ASSERT_EQ (s->getDisplayGain(), gain) << "the change should hold the display gain";
+        const auto updated = s->getContentImage().createCopy();
+
+        auto fresh = makeScope();
+        fresh->splitView = change.split;
+        render (*fresh);
+        render (*fresh);
+        const auto whole = fresh->getContentImage();
+        int differing = 0;
+        juce::Rectangle<int> where;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (updated.getPixelAt (x, y) != whole.getPixelAt (x, y))
+                {
+                    ++differing;
+                    where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                }
+        EXPECT_EQ (differing, 0) << change.name << ", trial " << trial << ": at " << where.toString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Traces, VhsPartialRedraw,
+                          ::testing::Values (ColumnChange { "flat kick", keepSetUp, flatKick, 1, false, false },
+                                             ColumnChange { "random", randomTraces, randomStretch, 40, false, false },
+                                             ColumnChange { "random split", randomTraces, randomStretch, 20, true, false },
+                                             ColumnChange { "random caldra", randomTraces, randomStretch, 20, false, true },
+                                             ColumnChange { "steep", steepSteps, steepStretch, 30, false, false },
+                                             ColumnChange { "steep split caldra", steepSteps, steepStretch, 20, true, true },
+                                             ColumnChange { "held gain", heldGain, heldGainStretch, 30, false, false },
+                                             ColumnChange { "held gain split", heldGain, heldGainStretch, 20, true, false }),
+                          [] (const auto& param)
+                          {
+                              auto name = juce::String (param.param.name).replaceCharacter (' ', '_');
+                              return name.toStdString();
+                          });
