@@ -261,6 +261,34 @@ void steepStretch (vs::ScopeHistory& h, juce::Random& r)
     h.scopeWriteColumn = from + length;
 }
 
+// Neighbouring columns a hair apart: the traces' edges are nearly flat, where the renderer's edge
+// table is most sensitive to where an edge starts.
+void nearlyFlatColumn (vs::ScopeHistory& h, juce::Random& r, int c, float base)
+{
+    const float hair = (r.nextFloat() - 0.5f) * 0.00004f;
+    h.scopeScPeak[c] = base + hair;
+    h.scopeOutPeak[c] = base * 0.8f - hair;
+    h.scopeMinGain[c] = 1.0f - base + hair;
+    h.scopeRingMax[c] = base * 0.9f + hair;
+    h.scopeHit[c] = 0;
+}
+
+void nearlyFlat (vs::ScopeHistory& h, juce::Random& r)
+{
+    for (int c = 0; c < historyColumns; ++c)
+        nearlyFlatColumn (h, r, c, 0.3f);
+    h.scopeScPeak[0] = 0.95f;
+    h.scopeWriteColumn = r.nextInt (historyColumns);
+}
+
+void nearlyFlatStretch (vs::ScopeHistory& h, juce::Random& r)
+{
+    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
+    for (int c = from; c < from + length; ++c)
+        nearlyFlatColumn (h, r, c, 0.3f);
+    h.scopeWriteColumn = from + length;
+}
+
 // Quiet sidechain, so the display gain is high (about 4.75) and the trace clips at the lane's edge.
 void heldGain (vs::ScopeHistory& h, juce::Random& r)
 {
@@ -325,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P (Traces, VhsPartialRedraw,
                                              ColumnChange { "random", randomTraces, randomStretch, 40, false, false },
                                              ColumnChange { "random split", randomTraces, randomStretch, 20, true, false },
                                              ColumnChange { "random caldra", randomTraces, randomStretch, 20, false, true },
+                                             ColumnChange { "nearly flat", nearlyFlat, nearlyFlatStretch, 30, false, false },
                                              ColumnChange { "steep", steepSteps, steepStretch, 30, false, false },
                                              ColumnChange { "steep split caldra", steepSteps, steepStretch, 20, true, true },
                                              ColumnChange { "held gain", heldGain, heldGainStretch, 30, false, false },
@@ -334,3 +363,25 @@ INSTANTIATE_TEST_SUITE_P (Traces, VhsPartialRedraw,
                               auto name = juce::String (param.param.name).replaceCharacter (' ', '_');
                               return name.toStdString();
                           });
+
+// Everything the screen keeps follows the scale, also where a new size at a new scale gives the
+// same screen in device pixels (1116 x 168 both times here): the scanlines were once kept for their
+// device size alone, and a scope moved to such a display showed the old display's scanlines.
+TEST_F (VhsComposition, KeptLayersFollowAScaleThatKeepsTheDeviceSize)
+{
+    const auto paintTwice = [this] (int firstWidth)
+    {
+        auto s = makeScope (firstWidth, 184);
+        paintAt (*s, 1.0f, {});
+        s->setSize (813, 136);
+        return paintAt (*s, 1.4f, {});
+    };
+    // The same picture height first, so that both take the same noise; only the first width differs.
+    const auto moved = paintTwice (1132), fresh = paintTwice (1000);
+    ASSERT_EQ (moved.getBounds(), fresh.getBounds());
+    int differing = 0;
+    for (int y = 0; y < fresh.getHeight(); ++y)
+        for (int x = 0; x < fresh.getWidth(); ++x)
+            differing += moved.getPixelAt (x, y) != fresh.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
