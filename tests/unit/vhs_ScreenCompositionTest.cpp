@@ -170,17 +170,62 @@ TEST_F (VhsComposition, MatchesTheScaledDrawsOfEachStrip)
     }
 }
 
-// The traces are drawn again only where a column changed; that must give the whole drawing. Each
-// case paints a scope, changes some columns and paints it again, and compares the picture with
-// that of a scope which saw the changed history from its first paint on (its second paint draws
-// the same specks).
+namespace
+{
+// The pixels where two pictures differ, and the smallest rectangle holding them.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int>& where)
+{
+    int differing = 0;
+    for (int y = 0; y < b.getHeight(); ++y)
+        for (int x = 0; x < b.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                ++differing;
+                where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+            }
+    return differing;
+}
+} // namespace
+
+// The traces are drawn again only where a column changed; that must give the whole drawing.
+TEST_F (VhsComposition, RedrawingChangedColumnsGivesTheWholePicture)
+{
+    auto s = makeScope();
+    render (*s);
+    const auto newKick = [this]
+    {
+        auto& h = history();
+        for (int c = 1500; c < 1580; ++c) // a new kick arriving in the middle of the bar
+        {
+            h.scopeScPeak[c] = 0.55f;
+            h.scopeOutPeak[c] = 0.1f;
+            h.scopeMinGain[c] = 0.2f;
+            h.scopeRingMax[c] = 0.5f;
+        }
+        h.scopeHit[1500] = 1;
+        h.scopeWriteColumn = 1580;
+    };
+    newKick();
+    render (*s);
+    const auto updated = s->getContentImage().createCopy();
+
+    // A scope that saw the kick from its first paint on; its second paint draws the same specks.
+    auto fresh = makeScope();
+    render (*fresh);
+    render (*fresh);
+    juce::Rectangle<int> where;
+    EXPECT_EQ (differingPixels (updated, fresh->getContentImage(), where), 0) << where.toString();
+}
+
+// The same for families of traces: each trial fills the history, paints a scope, changes a random
+// stretch of columns (never the loudest sidechain column, so the display gain holds and only the
+// changed columns are drawn again) and paints it again.
 struct ColumnChange
 {
     const char* name;
-    // Fills the history before the first paint and changes it before the second; trial picks the
-    // random values and places.
-    void (*before) (vs::ScopeHistory&, juce::Random&);
-    void (*after) (vs::ScopeHistory&, juce::Random&);
+    void (*column) (vs::ScopeHistory&, juce::Random&, int c);
+    float loudest; // the sidechain's loudest column, which sets the display gain
+    int longest;   // the longest stretch changed
     int trials;
     bool split, caldra;
 };
@@ -189,121 +234,45 @@ namespace
 {
 constexpr int historyColumns = vs::ScopeHistory::numColumns;
 
-void keepSetUp (vs::ScopeHistory&, juce::Random&) {}
-
-// A new kick arriving in the middle of the bar.
-void flatKick (vs::ScopeHistory& h, juce::Random&)
+void randomColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 {
-    for (int c = 1500; c < 1580; ++c)
-    {
-        h.scopeScPeak[c] = 0.55f;
-        h.scopeOutPeak[c] = 0.1f;
-        h.scopeMinGain[c] = 0.2f;
-        h.scopeRingMax[c] = 0.5f;
-    }
-    h.scopeHit[1500] = 1;
-    h.scopeWriteColumn = 1580;
-}
-
-void randomColumn (vs::ScopeHistory& h, juce::Random& r, int c, float scMax)
-{
-    h.scopeScPeak[c] = r.nextFloat() * scMax;
+    h.scopeScPeak[c] = r.nextFloat() * 0.9f;
     h.scopeOutPeak[c] = r.nextFloat() * 0.95f;
     h.scopeMinGain[c] = r.nextFloat();
     h.scopeRingMax[c] = r.nextFloat();
     h.scopeHit[c] = r.nextInt (200) == 0 ? 1 : 0;
 }
 
-// Random values in every column; the loudest sidechain column (which sets the display gain) is
-// left alone by the change, so the gain holds and only the changed columns are drawn again.
-void randomTraces (vs::ScopeHistory& h, juce::Random& r)
+// A quiet sidechain under a loudest column of 0.2: the display gain is high (about 4.75) and the
+// trace clips at the lane's edge.
+void quietColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 {
-    for (int c = 0; c < historyColumns; ++c)
-        randomColumn (h, r, c, 0.9f);
-    h.scopeScPeak[0] = 0.95f;
-    h.scopeWriteColumn = r.nextInt (historyColumns);
+    randomColumn (h, r, c);
+    h.scopeScPeak[c] *= 0.19f / 0.9f;
 }
 
-void randomStretch (vs::ScopeHistory& h, juce::Random& r)
+// Picture columns far from their neighbours, mostly alternating: the strokes' joints are as sharp
+// as they get.
+void steepColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 {
-    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
-    for (int c = from; c < from + length; ++c)
-        randomColumn (h, r, c, 0.9f);
-    h.scopeWriteColumn = from + length;
-}
-
-// Every picture column far from its neighbours: the strokes' joints are as sharp as they get.
-void steepSteps (vs::ScopeHistory& h, juce::Random& r)
-{
-    for (int c = 0; c < historyColumns; ++c)
-    {
-        const bool high = (c / 8) % 2 == 0;
-        h.scopeScPeak[c] = high ? 0.95f : 0.0f;
-        h.scopeOutPeak[c] = high ? 0.0f : 0.95f;
-        h.scopeMinGain[c] = high ? 0.0f : 1.0f;
-        h.scopeRingMax[c] = high ? 1.0f : 0.0f;
-        h.scopeHit[c] = 0;
-    }
-    h.scopeWriteColumn = r.nextInt (historyColumns);
-}
-
-void steepStretch (vs::ScopeHistory& h, juce::Random& r)
-{
-    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (120);
-    for (int c = from; c < from + length; ++c)
-    {
-        const bool high = r.nextBool();
-        h.scopeScPeak[c] = high ? 0.0f : 0.95f;
-        h.scopeOutPeak[c] = high ? 0.95f : 0.0f;
-        h.scopeMinGain[c] = high ? 1.0f : 0.0f;
-        h.scopeRingMax[c] = high ? 0.0f : 1.0f;
-    }
-    h.scopeWriteColumn = from + length;
+    const bool high = ((c / 8) % 2 == 0) != (r.nextInt (4) == 0);
+    h.scopeScPeak[c] = high ? 0.95f : 0.0f;
+    h.scopeOutPeak[c] = high ? 0.0f : 0.95f;
+    h.scopeMinGain[c] = high ? 0.0f : 1.0f;
+    h.scopeRingMax[c] = high ? 1.0f : 0.0f;
+    h.scopeHit[c] = 0;
 }
 
 // Neighbouring columns a hair apart: the traces' edges are nearly flat, where the renderer's edge
 // table is most sensitive to where an edge starts.
-void nearlyFlatColumn (vs::ScopeHistory& h, juce::Random& r, int c, float base)
+void nearlyFlatColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 {
     const float hair = (r.nextFloat() - 0.5f) * 0.00004f;
-    h.scopeScPeak[c] = base + hair;
-    h.scopeOutPeak[c] = base * 0.8f - hair;
-    h.scopeMinGain[c] = 1.0f - base + hair;
-    h.scopeRingMax[c] = base * 0.9f + hair;
+    h.scopeScPeak[c] = 0.3f + hair;
+    h.scopeOutPeak[c] = 0.24f - hair;
+    h.scopeMinGain[c] = 0.7f + hair;
+    h.scopeRingMax[c] = 0.27f + hair;
     h.scopeHit[c] = 0;
-}
-
-void nearlyFlat (vs::ScopeHistory& h, juce::Random& r)
-{
-    for (int c = 0; c < historyColumns; ++c)
-        nearlyFlatColumn (h, r, c, 0.3f);
-    h.scopeScPeak[0] = 0.95f;
-    h.scopeWriteColumn = r.nextInt (historyColumns);
-}
-
-void nearlyFlatStretch (vs::ScopeHistory& h, juce::Random& r)
-{
-    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
-    for (int c = from; c < from + length; ++c)
-        nearlyFlatColumn (h, r, c, 0.3f);
-    h.scopeWriteColumn = from + length;
-}
-
-// Quiet sidechain, so the display gain is high (about 4.75) and the trace clips at the lane's edge.
-void heldGain (vs::ScopeHistory& h, juce::Random& r)
-{
-    for (int c = 0; c < historyColumns; ++c)
-        randomColumn (h, r, c, 0.19f);
-    h.scopeScPeak[0] = 0.2f;
-    h.scopeWriteColumn = r.nextInt (historyColumns);
-}
-
-void heldGainStretch (vs::ScopeHistory& h, juce::Random& r)
-{
-    const int from = 1 + r.nextInt (historyColumns - 400), length = 1 + r.nextInt (300);
-    for (int c = from; c < from + length; ++c)
-        randomColumn (h, r, c, 0.19f);
-    h.scopeWriteColumn = from + length;
 }
 } // namespace
 
@@ -320,12 +289,19 @@ TEST_P (VhsPartialRedraw, RedrawingChangedColumnsGivesTheWholePicture)
     for (int trial = 0; trial < change.trials; ++trial)
     {
         juce::Random r (trial * 7919 + 17);
-        change.before (h, r);
+        for (int c = 0; c < historyColumns; ++c)
+            change.column (h, r, c);
+        h.scopeScPeak[0] = change.loudest;
+        h.scopeWriteColumn = r.nextInt (historyColumns);
         auto s = makeScope();
         s->splitView = change.split;
         render (*s);
         const float gain = s->getDisplayGain();
-        change.after (h, r);
+
+        const int from = 1 + r.nextInt (historyColumns - change.longest - 1), length = 1 + r.nextInt (change.longest);
+        for (int c = from; c < from + length; ++c)
+            change.column (h, r, c);
+        h.scopeWriteColumn = from + length;
         render (*s);
         ASSERT_EQ (s->getDisplayGain(), gain) << "the change should hold the display gain";
         const auto updated = s->getContentImage().createCopy();
@@ -334,30 +310,21 @@ TEST_P (VhsPartialRedraw, RedrawingChangedColumnsGivesTheWholePicture)
         fresh->splitView = change.split;
         render (*fresh);
         render (*fresh);
-        const auto whole = fresh->getContentImage();
-        int differing = 0;
         juce::Rectangle<int> where;
-        for (int y = 0; y < whole.getHeight(); ++y)
-            for (int x = 0; x < whole.getWidth(); ++x)
-                if (updated.getPixelAt (x, y) != whole.getPixelAt (x, y))
-                {
-                    ++differing;
-                    where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
-                }
-        EXPECT_EQ (differing, 0) << change.name << ", trial " << trial << ": at " << where.toString();
+        EXPECT_EQ (differingPixels (updated, fresh->getContentImage(), where), 0) << change.name << ", trial " << trial << ": at "
+                                                                                   << where.toString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Traces, VhsPartialRedraw,
-                          ::testing::Values (ColumnChange { "flat kick", keepSetUp, flatKick, 1, false, false },
-                                             ColumnChange { "random", randomTraces, randomStretch, 40, false, false },
-                                             ColumnChange { "random split", randomTraces, randomStretch, 20, true, false },
-                                             ColumnChange { "random caldra", randomTraces, randomStretch, 20, false, true },
-                                             ColumnChange { "nearly flat", nearlyFlat, nearlyFlatStretch, 30, false, false },
-                                             ColumnChange { "steep", steepSteps, steepStretch, 30, false, false },
-                                             ColumnChange { "steep split caldra", steepSteps, steepStretch, 20, true, true },
-                                             ColumnChange { "held gain", heldGain, heldGainStretch, 30, false, false },
-                                             ColumnChange { "held gain split", heldGain, heldGainStretch, 20, true, false }),
+                          ::testing::Values (ColumnChange { "random", randomColumn, 0.95f, 300, 40, false, false },
+                                             ColumnChange { "random split", randomColumn, 0.95f, 300, 20, true, false },
+                                             ColumnChange { "random caldra", randomColumn, 0.95f, 300, 20, false, true },
+                                             ColumnChange { "nearly flat", nearlyFlatColumn, 0.95f, 300, 30, false, false },
+                                             ColumnChange { "steep", steepColumn, 0.95f, 120, 30, false, false },
+                                             ColumnChange { "steep split caldra", steepColumn, 0.95f, 120, 20, true, true },
+                                             ColumnChange { "held gain", quietColumn, 0.2f, 300, 30, false, false },
+                                             ColumnChange { "held gain split", quietColumn, 0.2f, 300, 20, true, false }),
                           [] (const auto& param)
                           {
                               auto name = juce::String (param.param.name).replaceCharacter (' ', '_');
