@@ -109,6 +109,7 @@ private:
     };
     Place placeOf (int r) const noexcept;
     int coveredFrom (Place next, int from, int to) const noexcept;
+    // Vector code, built apart with compose (ScreenStrips.cpp).
     void drawStrips (int ph);
     void fillGaps();
     const RowOverlay* overlayOf (int y) const noexcept;

@@ -109,6 +109,8 @@ private:
     using Painter = std::function<void (juce::Graphics&)>;
     static void drawSticker (juce::Graphics& screen, juce::Image& screenImage, Sticker& sticker, const Sticker::Key& wanted,
                              juce::Rectangle<float> area, const Painter& painter, juce::Rectangle<float> ink = {});
+    // The smallest rectangle holding every pixel of an ARGB image that is not clear.
+    static juce::Rectangle<int> usedArea (const juce::Image& image);
     static void prepareBlend (Sticker& sticker);
     static void blitSticker (juce::Graphics& screen, juce::Image& screenImage, const Sticker& sticker);
     void drawText (juce::Graphics& screen, juce::Image& screenImage, Sticker& sticker, const juce::String& text, const juce::Font& font,
