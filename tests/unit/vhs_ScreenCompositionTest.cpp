@@ -248,7 +248,7 @@ void randomColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 void quietColumn (vs::ScopeHistory& h, juce::Random& r, int c)
 {
     randomColumn (h, r, c);
-    h.scopeScPeak[c] *= 0.19f / 0.9f;
+    h.scopeScPeak[c] = (float) h.scopeScPeak[c] * (0.19f / 0.9f);
 }
 
 // Picture columns far from their neighbours, mostly alternating: the strokes' joints are as sharp
