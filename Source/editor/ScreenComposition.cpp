@@ -1,6 +1,5 @@
 #include "ScreenComposition.h"
 #include <cmath>
-#include <cstring>
 #include "../cc/SkinKit.h"
 
 using scope::withAlphaByte;

@@ -1,5 +1,4 @@
 #include "ScreenTexts.h"
-#include <cstring>
 #include "ScopeStyle.h"
 #include "../cc/SkinKit.h"
 
