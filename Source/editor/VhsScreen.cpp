@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int screenInset = 8;
+constexpr int screenInset = scope::screenInset;
 constexpr int deadZone = 4;
 }
 
@@ -66,9 +66,8 @@ void VhsScreen::setView (float newZoom, float start)
 
 void VhsScreen::setBackdrop (std::function<void (juce::Graphics&)> painter)
 {
-    backdrop = std::move (painter);
-    setOpaque (backdrop != nullptr);
-    backdropChanged();
+    composition.setBackdrop (std::move (painter));
+    setOpaque (composition.hasBackdrop());
     repaint();
 }
 
@@ -165,27 +164,11 @@ void VhsScreen::advanceFrame()
     const float gr = d.gainReductionDb.load();
     noise = std::isfinite (gr) ? juce::jlimit (0.1f, 0.6f, gr / -40.0f + 0.1f) : 0.1f;
 
-    if (glitch < 0.0f && randomFloat() < (noise * 0.01f + 0.004f) * 4.0f / 3.0f)
+    if (glitch < 0.0f && rng.randomFloat() < (noise * 0.01f + 0.004f) * 4.0f / 3.0f)
         glitch = 1.1f;
     if (glitch >= 0.0f)
         glitch -= 0.8f / 30.0f;
 
     // The frame around the screen never moves: only the screen, with its glass edge, is redrawn.
     repaint (getLocalBounds().reduced (screenInset - 1));
-}
-
-std::uint32_t VhsScreen::nextBits() noexcept
-{
-    rngState = (rngState * 0x5DEECE66DULL + 0xBULL) & ((1ULL << 48) - 1);
-    return static_cast<std::uint32_t> (rngState >> 16);
-}
-
-float VhsScreen::randomFloat() noexcept
-{
-    return std::min (static_cast<float> (nextBits() * (1.0 / 4294967296.0)), 0.99999988f);
-}
-
-int VhsScreen::randomBelow (int n) noexcept
-{
-    return static_cast<int> ((static_cast<std::uint64_t> (nextBits()) * static_cast<std::uint64_t> (std::max (0, n))) >> 32);
 }

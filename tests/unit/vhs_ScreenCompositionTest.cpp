@@ -170,6 +170,23 @@ TEST_F (VhsComposition, MatchesTheScaledDrawsOfEachStrip)
     }
 }
 
+namespace
+{
+// The pixels where two pictures differ, and the smallest rectangle holding them.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int>& where)
+{
+    int differing = 0;
+    for (int y = 0; y < b.getHeight(); ++y)
+        for (int x = 0; x < b.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                ++differing;
+                where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+            }
+    return differing;
+}
+} // namespace
+
 // The traces are drawn again only where a column changed; that must give the whole drawing.
 TEST_F (VhsComposition, RedrawingChangedColumnsGivesTheWholePicture)
 {
@@ -196,10 +213,142 @@ TEST_F (VhsComposition, RedrawingChangedColumnsGivesTheWholePicture)
     auto fresh = makeScope();
     render (*fresh);
     render (*fresh);
-    const auto whole = fresh->getContentImage();
+    juce::Rectangle<int> where;
+    EXPECT_EQ (differingPixels (updated, fresh->getContentImage(), where), 0) << where.toString();
+}
+
+// The same for families of traces: each trial fills the history, paints a scope, changes a random
+// stretch of columns (never the loudest sidechain column, so the display gain holds and only the
+// changed columns are drawn again) and paints it again.
+struct ColumnChange
+{
+    const char* name;
+    void (*column) (vs::ScopeHistory&, juce::Random&, int c);
+    float loudest; // the sidechain's loudest column, which sets the display gain
+    int longest;   // the longest stretch changed
+    int trials;
+    bool split, caldra;
+};
+
+namespace
+{
+constexpr int historyColumns = vs::ScopeHistory::numColumns;
+
+void randomColumn (vs::ScopeHistory& h, juce::Random& r, int c)
+{
+    h.scopeScPeak[c] = r.nextFloat() * 0.9f;
+    h.scopeOutPeak[c] = r.nextFloat() * 0.95f;
+    h.scopeMinGain[c] = r.nextFloat();
+    h.scopeRingMax[c] = r.nextFloat();
+    h.scopeHit[c] = r.nextInt (200) == 0 ? 1 : 0;
+}
+
+// A quiet sidechain under a loudest column of 0.2: the display gain is high (about 4.75) and the
+// trace clips at the lane's edge.
+void quietColumn (vs::ScopeHistory& h, juce::Random& r, int c)
+{
+    randomColumn (h, r, c);
+    h.scopeScPeak[c] = (float) h.scopeScPeak[c] * (0.19f / 0.9f);
+}
+
+// Picture columns far from their neighbours, mostly alternating: the strokes' joints are as sharp
+// as they get.
+void steepColumn (vs::ScopeHistory& h, juce::Random& r, int c)
+{
+    const bool high = ((c / 8) % 2 == 0) != (r.nextInt (4) == 0);
+    h.scopeScPeak[c] = high ? 0.95f : 0.0f;
+    h.scopeOutPeak[c] = high ? 0.0f : 0.95f;
+    h.scopeMinGain[c] = high ? 0.0f : 1.0f;
+    h.scopeRingMax[c] = high ? 1.0f : 0.0f;
+    h.scopeHit[c] = 0;
+}
+
+// Neighbouring columns a hair apart: the traces' edges are nearly flat, where the renderer's edge
+// table is most sensitive to where an edge starts.
+void nearlyFlatColumn (vs::ScopeHistory& h, juce::Random& r, int c)
+{
+    const float hair = (r.nextFloat() - 0.5f) * 0.00004f;
+    h.scopeScPeak[c] = 0.3f + hair;
+    h.scopeOutPeak[c] = 0.24f - hair;
+    h.scopeMinGain[c] = 0.7f + hair;
+    h.scopeRingMax[c] = 0.27f + hair;
+    h.scopeHit[c] = 0;
+}
+} // namespace
+
+class VhsPartialRedraw : public VhsComposition, public ::testing::WithParamInterface<ColumnChange>
+{
+};
+
+TEST_P (VhsPartialRedraw, RedrawingChangedColumnsGivesTheWholePicture)
+{
+    const auto& change = GetParam();
+    if (change.caldra)
+        cc::setSkin (cc::Skin::caldra);
+    auto& h = history();
+    for (int trial = 0; trial < change.trials; ++trial)
+    {
+        juce::Random r (trial * 7919 + 17);
+        for (int c = 0; c < historyColumns; ++c)
+            change.column (h, r, c);
+        h.scopeScPeak[0] = change.loudest;
+        h.scopeWriteColumn = r.nextInt (historyColumns);
+        auto s = makeScope();
+        s->splitView = change.split;
+        render (*s);
+        const float gain = s->getDisplayGain();
+
+        const int from = 1 + r.nextInt (historyColumns - change.longest - 1), length = 1 + r.nextInt (change.longest);
+        for (int c = from; c < from + length; ++c)
+            change.column (h, r, c);
+        h.scopeWriteColumn = from + length;
+        render (*s);
+        ASSERT_EQ (s->getDisplayGain(), gain) << "the change should hold the display gain";
+        const auto updated = s->getContentImage().createCopy();
+
+        auto fresh = makeScope();
+        fresh->splitView = change.split;
+        render (*fresh);
+        render (*fresh);
+        juce::Rectangle<int> where;
+        EXPECT_EQ (differingPixels (updated, fresh->getContentImage(), where), 0) << change.name << ", trial " << trial << ": at "
+                                                                                   << where.toString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Traces, VhsPartialRedraw,
+                          ::testing::Values (ColumnChange { "random", randomColumn, 0.95f, 300, 40, false, false },
+                                             ColumnChange { "random split", randomColumn, 0.95f, 300, 20, true, false },
+                                             ColumnChange { "random caldra", randomColumn, 0.95f, 300, 20, false, true },
+                                             ColumnChange { "nearly flat", nearlyFlatColumn, 0.95f, 300, 30, false, false },
+                                             ColumnChange { "steep", steepColumn, 0.95f, 120, 30, false, false },
+                                             ColumnChange { "steep split caldra", steepColumn, 0.95f, 120, 20, true, true },
+                                             ColumnChange { "held gain", quietColumn, 0.2f, 300, 30, false, false },
+                                             ColumnChange { "held gain split", quietColumn, 0.2f, 300, 20, true, false }),
+                          [] (const auto& param)
+                          {
+                              auto name = juce::String (param.param.name).replaceCharacter (' ', '_');
+                              return name.toStdString();
+                          });
+
+// Everything the screen keeps follows the scale, also where a new size at a new scale gives the
+// same screen in device pixels (1116 x 168 both times here): the scanlines were once kept for their
+// device size alone, and a scope moved to such a display showed the old display's scanlines.
+TEST_F (VhsComposition, KeptLayersFollowAScaleThatKeepsTheDeviceSize)
+{
+    const auto paintTwice = [this] (int firstWidth)
+    {
+        auto s = makeScope (firstWidth, 184);
+        paintAt (*s, 1.0f, {});
+        s->setSize (813, 136);
+        return paintAt (*s, 1.4f, {});
+    };
+    // The same picture height first, so that both take the same noise; only the first width differs.
+    const auto moved = paintTwice (1132), fresh = paintTwice (1000);
+    ASSERT_EQ (moved.getBounds(), fresh.getBounds());
     int differing = 0;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
-            differing += updated.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+    for (int y = 0; y < fresh.getHeight(); ++y)
+        for (int x = 0; x < fresh.getWidth(); ++x)
+            differing += moved.getPixelAt (x, y) != fresh.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
 }

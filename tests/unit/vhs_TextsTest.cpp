@@ -100,6 +100,37 @@ TEST_F (VhsTexts, FollowANewSize)
     }
 }
 
+// A line too long for its area is drawn whole, and its kept tail put away; when the line fits again
+// the tail must be drawn afresh, not over what its kept image held before.
+TEST_F (VhsTexts, ALineThatStopsAndStartsFittingIsDrawnOnce)
+{
+    cc::setSkin (cc::Skin::caldra); // no jitter between the strips: the screens of two scopes match
+    setTransport (true, 120.0, 4.0, 4, 6.5, 4.0);
+    const auto font = cc::font (12.0f, true);
+    const juce::String hints = "   DRAG: SHIFT   DBL-CLICK: BEAT 1";
+    const float fits = font.getStringWidthFloat ("GR 0.0 dB   1 BAR" + hints);
+    const float tooLong = font.getStringWidthFloat ("GR 0.0 dB   1 BAR  SHIFT 1234 ms" + hints);
+    ASSERT_GT (tooLong, fits + 20.0f);
+    // The bottom line is 28 units narrower than the screen, which is 16 narrower than the scope.
+    const int narrow = (int) ((fits + tooLong) / 2.0f) + 44;
+    const auto screenAfter = [&] (double middleShift)
+    {
+        auto s = makeScope (narrow, height);
+        render (*s);
+        s->shiftMs = middleShift;
+        render (*s);
+        s->shiftMs = 0.0;
+        const auto img = render (*s);
+        return std::make_pair (img, s->shownTexts());
+    };
+    const auto [refitted, texts] = screenAfter (1234.0);
+    const auto [kept, keptTexts] = screenAfter (0.0);
+    ASSERT_EQ (texts.size(), 4u);
+    const auto grLine = texts.back();
+    EXPECT_TRUE (grLine.text.contains ("DRAG")) << grLine.text;
+    EXPECT_TRUE (sameRegion (refitted, kept, grLine.pixels + juce::Point<int> (8, 8))) << grLine.pixels.toString();
+}
+
 // A part of a text line is drawn and searched for only within its ink area; every pixel its glyphs
 // and their shadow paint must lie inside it, at each scale, for wide glyphs and symbols too.
 TEST (VhsTextInk, HoldsEveryPixelTheGlyphsPaint)
