@@ -8,7 +8,19 @@
 // A function marked so is called only from its own file: clang 14, given the mark on a declaration
 // in another file, links that file's calls to the function that chooses the variant instead of to
 // the variant it chooses.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__linux__)
+//
+// ThreadSanitizer instruments the variant chooser, which the loader runs before the sanitizer's
+// runtime is up, so that build takes the one portable variant.
+#if defined(__SANITIZE_THREAD__)
+ #define VEXLO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define VEXLO_THREAD_SANITIZER 1
+ #endif
+#endif
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__linux__) \
+    && ! defined(VEXLO_THREAD_SANITIZER)
  #define VEXLO_VECTORISE __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define VEXLO_VECTORISE
