@@ -8,7 +8,7 @@
 #include "cc/SkinKit.h"
 #include "CurveEditor.h"
 #include "GrTube.h"
-#include "VhsScreen.h"
+#include "scope/VhsScreen.h"
 
 // Holds every control at design coordinates (1240 x 818); the editor scales it as a whole.
 class ContentView : public juce::Component

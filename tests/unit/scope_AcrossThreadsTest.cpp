@@ -6,7 +6,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include "support/ProcessorDriver.h"
-#include "editor/VhsScreen.h"
+#include "editor/scope/VhsScreen.h"
 
 TEST (ScopeAcrossThreads, PaintsWhileTheAudioThreadWritesTheHistory)
 {

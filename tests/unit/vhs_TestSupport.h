@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include "PluginProcessor.h"
 #include "cc/SkinKit.h"
-#include "editor/VhsScreen.h"
+#include "editor/scope/VhsScreen.h"
 
 namespace vhstest
 {

@@ -1,6 +1,6 @@
 #include "ScreenComposition.h"
 #include <cmath>
-#include "../cc/SkinKit.h"
+#include "cc/SkinKit.h"
 
 using scope::withAlphaByte;
 

@@ -1,7 +1,7 @@
 #include "ScopePicture.h"
 #include <cmath>
 #include <cstring>
-#include "../cc/SolidPathFill.h"
+#include "cc/SolidPathFill.h"
 
 namespace
 {

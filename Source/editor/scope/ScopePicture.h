@@ -2,7 +2,7 @@
 #include <vector>
 #include <juce_graphics/juce_graphics.h>
 #include "ScopeStyle.h"
-#include "../engine/ScopeHistory.h"
+#include "engine/ScopeHistory.h"
 
 // The half-resolution picture of one bar: background and beat grid, the traces, the hit marks, the
 // play line and the noise specks.

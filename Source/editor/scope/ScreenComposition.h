@@ -5,7 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include "ScopePicture.h"
 #include "ScopeStyle.h"
-#include "../cc/WindowRenderer.h"
+#include "cc/WindowRenderer.h"
 
 // The scope's screen at the display's physical resolution, drawn one image pixel to one physical
 // pixel: the frame around it, the picture's rows widened to the screen's width, the two-row strips

@@ -7,7 +7,7 @@
 #include "ScopePicture.h"
 #include "ScreenComposition.h"
 #include "ScreenTexts.h"
-#include "ShowingCheck.h"
+#include "editor/ShowingCheck.h"
 
 class VexloSidechainProcessor;
 

@@ -1,6 +1,6 @@
 #include "VhsScreen.h"
 #include <cmath>
-#include "../PluginProcessor.h"
+#include "PluginProcessor.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "../cc/Vectorise.h"
+#include "cc/Vectorise.h"
 
 // The strips' pixel loops, in a file of their own: CMakeLists.txt builds it with -O3, so that the
 // compiler turns the byte loops into vector code. The loops' AVX2 and plain variants are chosen

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <juce_graphics/juce_graphics.h>
-#include "../cc/SkinKit.h"
+#include "cc/SkinKit.h"
 
 // Colours and small drawing helpers the scope's parts share.
 namespace scope

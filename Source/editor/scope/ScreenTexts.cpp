@@ -1,6 +1,6 @@
 #include "ScreenTexts.h"
 #include "ScopeStyle.h"
-#include "../cc/SkinKit.h"
+#include "cc/SkinKit.h"
 
 using scope::withAlphaByte;
 

@@ -1,6 +1,6 @@
 #include "ScreenTexts.h"
 #include <cstring>
-#include "../cc/Vectorise.h"
+#include "cc/Vectorise.h"
 
 // The stickers' pixel loops, in a file of their own: CMakeLists.txt builds it with -O3, so that the
 // compiler turns the byte loops into vector code.

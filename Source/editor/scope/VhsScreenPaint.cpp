@@ -1,7 +1,7 @@
 #include "VhsScreen.h"
 #include <cmath>
-#include "../PluginProcessor.h"
-#include "../cc/SkinKit.h"
+#include "PluginProcessor.h"
+#include "cc/SkinKit.h"
 
 namespace
 {
