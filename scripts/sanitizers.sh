@@ -4,7 +4,8 @@
 #     runs the unit tests, then each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus.
 #  2. build-tsan: the unit tests with ThreadSanitizer; runs the tests whose code crosses threads: the
 #     curve table, state save and restore, the MIDI curve upload handed from audio to timer, and the
-#     scope painting from the history while the audio thread writes it.
+#     scope painting from the history while the audio thread writes it, and the LV2 entry's table of
+#     instances found from run while others are created and freed.
 # Each configuration compiles the framework once more, so only the targets these runs need are built.
 # Every run goes ahead even when an earlier one failed, so that one pass reports all findings; the
 # script fails at the end if any did.
@@ -82,7 +83,7 @@ fi
 
 if step "ThreadSanitizer build" build_tsan; then
     step "ThreadSanitizer curve-table, state, upload and scope tests" \
-        bash -c 'cd build-tsan && ctest --output-on-failure -j "$1" -R "CurveTable|State|Upload|ScopeAcrossThreads"' _ "$jobs" || true
+        bash -c 'cd build-tsan && ctest --output-on-failure -j "$1" -R "CurveTable|State|Upload|ScopeAcrossThreads|Lv2InstanceTable"' _ "$jobs" || true
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

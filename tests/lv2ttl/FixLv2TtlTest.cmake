@@ -75,6 +75,8 @@ set(cases
     "dsp.ttl|rdfs:range atom:Float|rdfs:range xsd:float|has scale points but no"
     "dsp.ttl|lv2:name \"Audio In 3\" SEMI\n|lv2:name \"Audio In 3\" SEMI\n\t\tlv2:designation pg:left SEMI\n|has no lv2:name line before its group"
     "dsp.ttl|lv2:symbol \"enabled\"|lv2:symbol \"enable\"|no port 'enabled'"
+    "dsp.ttl|\ta lv2:Parameter SEMI|\ta lv2:Parameter , lv2:Parameter SEMI|no parameter ('plug:ID' then 'a lv2:Parameter SEMI')"
+    "dsp.ttl|\tlv2:name \"Sidechain\" SEMI\n\tlv2:symbol \"input_group_2\"|\trdfs:label \"Sidechain\" SEMI\n\tlv2:symbol \"input_group_2\"|the input group plug:input_group_2 has no lv2:name"
     "manifest.ttl|rdfs:label \"\"|rdfs:comment \"\"|has no 'rdfs:label"
     "manifest.ttl|\ta lv2:Plugin SEMI|\ta lv2:Plugin , lv2:Feature SEMI|no plug-in"
     "ui.ttl|\t\tui:noUserResize ,|\t\tui:noUserResize,|cannot take 'ui:noUserResize,' out of its list"

@@ -94,6 +94,30 @@ TEST (EngineHostPositionHold, NewPositionsStopsAndNoPositionAtAll)
     EXPECT_EQ (hold.next (none, 512, rate).bpm, 120.0);
 }
 
+// After blocks held from one position, a new one starts the count again: a locate or a tempo change
+// moves on from where the host now is, not from how long the old position was held.
+TEST (EngineHostPositionHold, NewPositionAfterHeldBlocksStartsTheCountAgain)
+{
+    struct Case { const char* what; vs::Transport first, second; double secondPpq, secondBpm; };
+    const Case cases[] {
+        { "locate back", position (120.0, 64.0), position (120.0, 8.0), 8.0, 120.0 },
+        { "tempo change in place", position (120.0, 16.0), position (90.0, 16.0), 16.0, 90.0 },
+        { "locate by frame and bar", frameAndBar (120.0, 480000, 5), frameAndBar (120.0, 0, 0), 0.0, 120.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        vs::HostPositionHold hold;
+        hold.next (c.first, 512, rate);
+        for (int block = 0; block < 20; ++block)
+            hold.next (none, 512, rate);
+        EXPECT_DOUBLE_EQ (hold.next (c.second, 256, rate).ppq, c.secondPpq);
+        const double perSample = c.secondBpm / 60.0 / rate;
+        EXPECT_DOUBLE_EQ (hold.next (none, 512, rate).ppq, c.secondPpq + 256 * perSample);
+        EXPECT_DOUBLE_EQ (hold.next (none, 512, rate).ppq, c.secondPpq + 768 * perSample);
+    }
+}
+
 TEST (EngineHostPositionHold, BarStartFollowsBarLines)
 {
     // 120 bpm at 48 kHz: 24000 samples a beat. The host reported bar start 6 at ppq 7.5 in 3/4.

@@ -90,6 +90,13 @@ TEST (Lv2PositionInput, BoundsOfTheSequences)
         { "a position object without a body",
           [] (Sequence&, Sequence& p) { reinterpret_cast<LV2_Atom_Event*> (p.get() + 1)->body.size = 4; }, 4096, true, { { 10, midiEvent } } },
         { "no control input", [] (Sequence& c, Sequence&) { c.get()->atom.type = 0; }, 4096, true, { { 5, urids.object } } },
+        // A sequence's size counts its 8-byte body header: an event it cuts short, by as little as
+        // a byte of its body or as much as that header, is not read.
+        { "a position cut a byte short", [] (Sequence&, Sequence& p) { p.get()->atom.size -= 1; }, 4096, true, { { 10, midiEvent } } },
+        { "a position cut 8 bytes short", [] (Sequence&, Sequence& p) { p.get()->atom.size -= 8; }, 4096, true, { { 10, midiEvent } } },
+        { "a control event cut 8 bytes short", [] (Sequence& c, Sequence&) { c.get()->atom.size -= 8; }, 4096, true, { { 5, urids.object } } },
+        { "a control event cut in its padding only", [] (Sequence& c, Sequence&) { c.get()->atom.size -= 5; }, 4096, true,
+          { { 5, urids.object }, { 10, midiEvent } } },
         // A sequence header is 16 bytes, a 3-byte MIDI event 24 and a position 24.
         { "room for the control event only", [] (Sequence&, Sequence&) {}, 16 + 24 + 16, true, { { 10, midiEvent } } },
         { "room for both", [] (Sequence&, Sequence&) {}, 16 + 24 + 24, true, { { 5, urids.object }, { 10, midiEvent } } },

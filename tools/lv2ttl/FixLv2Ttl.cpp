@@ -15,6 +15,7 @@
 // the tool fails naming what it did not find, so that a changed JUCE cannot ship uncorrected files.
 // Files are replaced through a temporary file in the bundle, never truncated in place.
 // Usage: FixLv2Ttl <bundle directory>. Running it twice changes nothing more.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -35,7 +36,13 @@ struct Problems
     std::vector<std::string> list;
     std::string file;
 
-    void add (const std::string& what) { list.push_back (file + ": " + what); }
+    // A problem met more than once (one per port of a group, say) is told once.
+    void add (const std::string& what)
+    {
+        const auto line = file + ": " + what;
+        if (std::find (list.begin(), list.end(), line) == list.end())
+            list.push_back (line);
+    }
 };
 
 bool readLines (const std::string& path, Lines& lines)

@@ -2,12 +2,12 @@
 // with connect_port and run wrapped, so that the time:Position input the bundle declares after
 // JUCE's ports reaches the wrapper's own input. The handle stays JUCE's, so that the UI's
 // instance access and the state interface work unchanged; what each instance needs besides is
-// found by its handle in a fixed table, without locks or allocation in run.
-#include <array>
-#include <atomic>
+// found by its handle in a table of any size, without locks or allocation in run.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <lv2/core/lv2.h>
+#include "lv2/InstanceTable.h"
 #include "lv2/PositionInput.h"
 
 extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
@@ -26,22 +26,13 @@ struct Extra
     std::unique_ptr<uint64_t[]> merged { new uint64_t[mergedCapacity / sizeof (uint64_t)] };
 };
 
-struct Slot
+vs::lv2::InstanceTable<Extra>& extras()
 {
-    std::atomic<bool> taken { false };
-    std::atomic<LV2_Handle> handle { nullptr };
-    Extra* extra = nullptr;
-};
-
-std::array<Slot, 256> slots;   // beyond that many instances, the position input stays unconnected
-
-Extra* extraOf (LV2_Handle handle) noexcept
-{
-    for (auto& slot : slots)
-        if (slot.handle.load (std::memory_order_acquire) == handle)
-            return slot.extra;
-    return nullptr;
+    static vs::lv2::InstanceTable<Extra> table;
+    return table;
 }
+
+Extra* extraOf (LV2_Handle handle) noexcept { return extras().find (handle); }
 
 const LV2_Descriptor& inner() { return *juce_lv2_descriptor (0); }
 
@@ -60,16 +51,14 @@ LV2_Handle instantiate (const LV2_Descriptor* d, double rate, const char* bundle
     if (handle == nullptr || map == nullptr)
         return handle;
 
-    for (auto& slot : slots)
+    // Without memory for its extra the instance runs as JUCE's alone, its position input unheard.
+    try
     {
-        bool expected = false;
-        if (! slot.taken.compare_exchange_strong (expected, true))
-            continue;
-        slot.extra = new Extra;
-        slot.extra->urids = vs::lv2::mapPositionUrids (*map);
-        slot.handle.store (handle, std::memory_order_release);
-        break;
+        auto extra = std::make_unique<Extra>();
+        extra->urids = vs::lv2::mapPositionUrids (*map);
+        extras().add (handle, std::move (extra));
     }
+    catch (const std::bad_alloc&) {}
     return handle;
 }
 
@@ -109,15 +98,7 @@ void run (LV2_Handle handle, uint32_t numSamples)
 
 void cleanup (LV2_Handle handle)
 {
-    for (auto& slot : slots)
-        if (slot.handle.load (std::memory_order_acquire) == handle && handle != nullptr)
-        {
-            slot.handle.store (nullptr, std::memory_order_release);
-            delete slot.extra;
-            slot.extra = nullptr;
-            slot.taken.store (false, std::memory_order_release);
-            break;
-        }
+    extras().remove (handle);
     inner().cleanup (handle);
 }
 } // namespace
