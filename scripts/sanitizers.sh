@@ -82,7 +82,7 @@ if step "ASan + UBSan build" build_asan; then
 fi
 
 if step "ThreadSanitizer build" build_tsan; then
-    step "ThreadSanitizer curve-table, state, upload and scope tests" \
+    step "ThreadSanitizer curve-table, state, upload, scope and LV2 instance-table tests" \
         bash -c 'cd build-tsan && ctest --output-on-failure -j "$1" -R "CurveTable|State|Upload|ScopeAcrossThreads|Lv2InstanceTable"' _ "$jobs" || true
 fi
 
