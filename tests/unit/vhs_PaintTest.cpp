@@ -376,3 +376,46 @@ TEST_F (VhsPaint, WritesPictures)
     writePng (sheet, "vhs_scope.png");
     SUCCEED();
 }
+
+// Each field of the picture's key alone must redraw the kept traces and grid whole: drawn again only
+// in the columns whose values changed, they keep the last state everywhere else.
+class VhsPictureKey : public ScopeTest, public ::testing::WithParamInterface<ScopeChange>
+{
+protected:
+    void SetUp() override
+    {
+        ScopeTest::SetUp();
+        playKicks();
+        hostPlays (*proc, 4, 4);
+    }
+};
+
+namespace
+{
+// A louder kick in one column lowers the sidechain's display gain over the whole bar.
+void louderKick (VexloSidechainProcessor& p, VhsScreen&)
+{
+    p.engine.scope.scopeScPeak[3000] = 0.9f;
+}
+
+// 8/8 has the bar and the sixteenth lines of 4/4, with a strong line every eighth.
+void eightEight (VexloSidechainProcessor& p, VhsScreen&)
+{
+    hostPlays (p, 8, 8);
+}
+} // namespace
+
+TEST_P (VhsPictureKey, PictureMatchesAScopeRemadeInTheNewState)
+{
+    const auto r = repaintAcross (GetParam());
+    const auto& kept = r.kept->getContentImage();
+    const auto& remade = r.remade->getContentImage();
+    ASSERT_EQ (kept.getBounds(), remade.getBounds());
+    juce::Rectangle<int> where;
+    EXPECT_EQ (differingPixels (kept, remade, where), 0) << "at " << where.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (OneField, VhsPictureKey,
+                          ::testing::Values (ScopeChange { "skin", caldraWindow }, ScopeChange { "display_gain", louderKick },
+                                             ScopeChange { "strong_beat_period", eightEight }),
+                          [] (const auto& param) { return std::string (param.param.name); });

@@ -100,22 +100,7 @@ protected:
     void SetUp() override
     {
         ScopeTest::SetUp();
-        setTransport (true, 120.0, 4.0, 4, 6.5, 4.0);
-        setRaw ("duckOn", 1.0f);
-        setRaw ("ringOn", 1.0f);
-        display().gainReductionDb = -9.3f;
-        auto& h = history();
-        for (int i = 0; i < vs::ScopeHistory::numColumns; ++i)
-        {
-            const float sinceBeat = (float) (i % 1024) / 1024.0f;
-            const float duck = 1.0f - 0.85f * std::exp (-sinceBeat * 5.0f);
-            h.scopeScPeak[i] = 0.6f * std::exp (-sinceBeat * 9.0f);
-            h.scopeOutPeak[i] = 0.5f * duck * (0.7f + 0.3f * std::sin ((float) i * 0.3f));
-            h.scopeMinGain[i] = duck;
-            h.scopeRingMax[i] = 0.6f * std::exp (-sinceBeat * 3.0f);
-            h.scopeHit[i] = i % 1024 == 0 ? 1 : 0;
-        }
-        h.scopeWriteColumn = 2560;
+        playKicks();
     }
 
     static juce::Image paintAt (VhsScreen& s, float scale, juce::Point<float> offset)
@@ -169,23 +154,6 @@ TEST_F (VhsComposition, MatchesTheScaledDrawsOfEachStrip)
         }
     }
 }
-
-namespace
-{
-// The pixels where two pictures differ, and the smallest rectangle holding them.
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int>& where)
-{
-    int differing = 0;
-    for (int y = 0; y < b.getHeight(); ++y)
-        for (int x = 0; x < b.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
-                ++differing;
-                where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
-            }
-    return differing;
-}
-} // namespace
 
 // The traces are drawn again only where a column changed; that must give the whole drawing.
 TEST_F (VhsComposition, RedrawingChangedColumnsGivesTheWholePicture)
@@ -352,3 +320,25 @@ TEST_F (VhsComposition, KeptLayersFollowAScaleThatKeepsTheDeviceSize)
             differing += moved.getPixelAt (x, y) != fresh.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
 }
+
+// Each field of the screen's key alone must remake what it keeps: a layer kept past such a change
+// leaves the last state on the screen.
+class VhsCompositionKey : public VhsComposition, public ::testing::WithParamInterface<ScopeChange>
+{
+};
+
+TEST_P (VhsCompositionKey, RepaintMatchesAScopeRemadeInTheNewState)
+{
+    const auto r = repaintAcross (GetParam());
+    ASSERT_EQ (r.keptPaint.getBounds(), r.remadePaint.getBounds());
+    juce::Rectangle<int> where;
+    EXPECT_EQ (differingPixels (r.keptPaint, r.remadePaint, where), 0) << "at " << where.toString();
+}
+
+// The same scope in units throughout. At 1.5 the editor at its design width on a display of 1.5 and
+// the editor 1063 wide on a display of 1.75 are 0.0002 apart: every kept layer keeps its device size.
+INSTANTIATE_TEST_SUITE_P (OneField, VhsCompositionKey,
+                          ::testing::Values (ScopeChange { "scale_doubled", nullptr, 1.0f, 2.0f },
+                                             ScopeChange { "scale_with_the_same_device_size", nullptr, 1.5f, 1.75f * 1063.0f / 1240.0f },
+                                             ScopeChange { "skin", caldraWindow }),
+                          [] (const auto& param) { return std::string (param.param.name); });

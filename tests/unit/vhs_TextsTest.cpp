@@ -177,3 +177,37 @@ TEST (VhsTextInk, HoldsEveryPixelTheGlyphsPaint)
                 }
             }
 }
+
+// Each field of a text's key alone must draw its kept image again: kept past such a change, the
+// text keeps its last colour or resolution.
+class VhsTextsKey : public ScopeTest, public ::testing::WithParamInterface<ScopeChange>
+{
+protected:
+    void SetUp() override
+    {
+        ScopeTest::SetUp();
+        playKicks();
+    }
+};
+
+TEST_P (VhsTextsKey, TextsMatchAScopeRemadeInTheNewState)
+{
+    const auto& change = GetParam();
+    const auto r = repaintAcross (change);
+    ASSERT_EQ (r.keptPaint.getBounds(), r.remadePaint.getBounds());
+    const auto texts = r.remade->shownTexts();
+    ASSERT_EQ (texts.size(), 4u) << listed (texts);
+    // Shown texts lie in device pixels from the screen's corner, which is 8 units in.
+    const auto corner = juce::Point<int> (1, 1) * juce::roundToInt (8.0f * change.scaleAfter);
+    for (const auto& text : texts)
+    {
+        const auto area = text.pixels + corner;
+        ASSERT_FALSE (area.isEmpty()) << text.text;
+        EXPECT_TRUE (sameRegion (r.keptPaint, r.remadePaint, area)) << "\"" << text.text << "\" in " << area.toString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (OneField, VhsTextsKey,
+                          // The skin gives every text another colour in the same font and place.
+                          ::testing::Values (ScopeChange { "colour", caldraWindow }, ScopeChange { "scale", nullptr, 1.0f, 2.0f }),
+                          [] (const auto& param) { return std::string (param.param.name); });
