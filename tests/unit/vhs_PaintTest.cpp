@@ -405,7 +405,7 @@ void eightEight (VexloSidechainProcessor& p, VhsScreen&)
 }
 } // namespace
 
-TEST_P (VhsPictureKey, PictureMatchesAScopeRemadeInTheNewState)
+TEST_P (VhsPictureKey, PictureMatchesAScopeRemadeAfterTheChange)
 {
     const auto r = repaintAcross (GetParam());
     const auto& kept = r.kept->getContentImage();

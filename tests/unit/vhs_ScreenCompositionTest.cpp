@@ -327,7 +327,7 @@ class VhsCompositionKey : public VhsComposition, public ::testing::WithParamInte
 {
 };
 
-TEST_P (VhsCompositionKey, RepaintMatchesAScopeRemadeInTheNewState)
+TEST_P (VhsCompositionKey, RepaintMatchesAScopeRemadeAfterTheChange)
 {
     const auto r = repaintAcross (GetParam());
     ASSERT_EQ (r.keptPaint.getBounds(), r.remadePaint.getBounds());

@@ -190,7 +190,7 @@ protected:
     }
 };
 
-TEST_P (VhsTextsKey, TextsMatchAScopeRemadeInTheNewState)
+TEST_P (VhsTextsKey, TextsMatchAScopeRemadeAfterTheChange)
 {
     const auto& change = GetParam();
     const auto r = repaintAcross (change);
