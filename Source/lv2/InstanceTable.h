@@ -44,17 +44,10 @@ public:
         if (t == nullptr || 2 * (live + 1) > t->mask + 1)
             t = grow (t);
 
-        for (size_t i = t->home (handle);; i = (i + 1) & t->mask)
-        {
-            const void* k = t->slots[i].key.load (std::memory_order_relaxed);
-            if (k == nullptr || k == removed())
-            {
-                t->slots[i].value.store (value.release(), std::memory_order_relaxed);
-                t->slots[i].key.store (handle, std::memory_order_release);
-                ++live;
-                return;
-            }
-        }
+        Slot& slot = freeSlot (*t, handle);
+        slot.value.store (value.release(), std::memory_order_relaxed);
+        slot.key.store (handle, std::memory_order_release);
+        ++live;
     }
 
     // The value of `handle`, or null.
@@ -63,16 +56,8 @@ public:
         const Table* t = current.load (std::memory_order_acquire);
         if (t == nullptr || ! isHandle (handle))
             return nullptr;
-        size_t i = t->home (handle);
-        for (size_t probed = 0; probed <= t->mask; ++probed, i = (i + 1) & t->mask)
-        {
-            const void* k = t->slots[i].key.load (std::memory_order_acquire);
-            if (k == handle)
-                return t->slots[i].value.load (std::memory_order_relaxed);
-            if (k == nullptr)
-                return nullptr;
-        }
-        return nullptr;
+        const Slot* slot = slotOf (*t, handle);
+        return slot != nullptr ? slot->value.load (std::memory_order_relaxed) : nullptr;
     }
 
     // Destroys the value of `handle`, if it has one. No find() of this handle may run meanwhile.
@@ -86,20 +71,12 @@ public:
             Table* t = current.load (std::memory_order_relaxed);
             if (t == nullptr)
                 return;
-            size_t i = t->home (handle);
-            for (size_t probed = 0; probed <= t->mask; ++probed, i = (i + 1) & t->mask)
-            {
-                const void* k = t->slots[i].key.load (std::memory_order_relaxed);
-                if (k == nullptr)
-                    return;
-                if (k == handle)
-                {
-                    value = t->slots[i].value.exchange (nullptr, std::memory_order_relaxed);
-                    t->slots[i].key.store (removed(), std::memory_order_release);
-                    --live;
-                    break;
-                }
-            }
+            Slot* slot = slotOf (*t, handle);
+            if (slot == nullptr)
+                return;
+            value = slot->value.exchange (nullptr, std::memory_order_relaxed);
+            slot->key.store (removed(), std::memory_order_release);
+            --live;
         }
         delete value;
     }
@@ -150,6 +127,30 @@ private:
 
     static bool isHandle (const void* k) noexcept { return k != nullptr && k != removed(); }
 
+    // The slot holding `handle`, or null: probing ends at an empty slot or after the whole table.
+    static Slot* slotOf (const Table& t, const void* handle) noexcept
+    {
+        size_t i = t.home (handle);
+        for (size_t probed = 0; probed <= t.mask; ++probed, i = (i + 1) & t.mask)
+        {
+            const void* k = t.slots[i].key.load (std::memory_order_acquire);
+            if (k == handle)
+                return &t.slots[i];
+            if (k == nullptr)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // The first empty or removed slot from `handle`'s home; the table is never more than half full.
+    static Slot& freeSlot (const Table& t, const void* handle) noexcept
+    {
+        size_t i = t.home (handle);
+        while (isHandle (t.slots[i].key.load (std::memory_order_relaxed)))
+            i = (i + 1) & t.mask;
+        return t.slots[i];
+    }
+
     // Moves the live entries into a table twice the size (the first holds 64) and publishes it.
     Table* grow (const Table* old)
     {
@@ -164,11 +165,9 @@ private:
                 const void* k = old->slots[i].key.load (std::memory_order_relaxed);
                 if (! isHandle (k))
                     continue;
-                size_t j = made->home (k);
-                while (made->slots[j].key.load (std::memory_order_relaxed) != nullptr)
-                    j = (j + 1) & made->mask;
-                made->slots[j].value.store (old->slots[i].value.load (std::memory_order_relaxed), std::memory_order_relaxed);
-                made->slots[j].key.store (k, std::memory_order_relaxed);
+                Slot& slot = freeSlot (*made, k);
+                slot.value.store (old->slots[i].value.load (std::memory_order_relaxed), std::memory_order_relaxed);
+                slot.key.store (k, std::memory_order_relaxed);
             }
         Table* t = made.get();
         tables.push_back (std::move (made));
