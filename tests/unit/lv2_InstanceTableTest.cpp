@@ -54,7 +54,8 @@ TEST (Lv2InstanceTable, ManyInstancesAliveAtOnce)
         t.remove (handle (5000)); // never there
         EXPECT_EQ (t.size(), 500u);
 
-        // Grown by doubling: every table ever made sums to less than twice the newest.
+        // Grown by doubling, the newest holds at most 4 slots per entry, and every table ever made
+        // sums to less than twice the newest.
         EXPECT_LT (t.slotsHeld(), 2u * 4 * 1000);
     }
     EXPECT_EQ (Held::alive, 0) << "the table's end gives back what it still held";

@@ -26,10 +26,12 @@ struct Extra
     std::unique_ptr<uint64_t[]> merged { new uint64_t[mergedCapacity / sizeof (uint64_t)] };
 };
 
+// Never destroyed: a host may free its last instances from its own exit handlers, after this
+// library's static objects are gone.
 vs::lv2::InstanceTable<Extra>& extras()
 {
-    static vs::lv2::InstanceTable<Extra> table;
-    return table;
+    static auto* table = new vs::lv2::InstanceTable<Extra>;
+    return *table;
 }
 
 Extra* extraOf (LV2_Handle handle) noexcept { return extras().find (handle); }
