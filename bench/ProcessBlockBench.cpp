@@ -6,7 +6,10 @@
 //       vexlo_bench --instructions default 2000      (and the same with 0 blocks)
 //   (Ir of the first - Ir of the second) / (2000 x 256)
 // `vexlo_bench --digest` prints a hash of every output sample of a scripted run, so a faster
-// build can be checked to produce the same samples bit for bit.
+// build can be checked to produce the same samples bit for bit; `vexlo_bench --dump PREFIX` writes
+// that run's samples (PREFIX.default.f32, PREFIX.heaviest.f32: left and right of each block in turn,
+// 32-bit floats) and the trigger count after each block (PREFIX.*.triggers, one per line), so two
+// builds' outputs can be compared where they differ.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 #include "PluginProcessor.h"
@@ -138,9 +142,19 @@ __attribute__ ((noinline)) void runMeasuredBlocks (Rig& rig, long blocks)
 
 // Hash of every output sample over a scripted run through sources, modes and delay changes;
 // used to check that a faster build still produces the same samples bit for bit.
-uint64_t outputDigest (Setting setting)
+uint64_t outputDigest (Setting setting, const char* dumpPrefix = nullptr)
 {
     Rig rig (setting);
+    FILE* samples = nullptr;
+    FILE* triggers = nullptr;
+    if (dumpPrefix != nullptr)
+    {
+        const std::string base = std::string (dumpPrefix) + (setting == Setting::heaviest ? ".heaviest" : ".default");
+        samples = std::fopen ((base + ".f32").c_str(), "wb");
+        triggers = std::fopen ((base + ".triggers").c_str(), "w");
+        if (samples == nullptr || triggers == nullptr)
+            std::exit (1);
+    }
     uint64_t h = 1469598103934665603ull;
     using namespace vs::param;
     const std::pair<Index, float> switches[] { { source, 0.0f }, { lookahead, 5.0f }, { stereo, 1.0f }, { detMode, 1.0f },
@@ -163,6 +177,17 @@ uint64_t outputDigest (Setting setting)
                 std::memcpy (&bits, &v, 4);
                 h = (h ^ bits) * 1099511628211ull;
             }
+        if (samples != nullptr)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                std::fwrite (rig.buffer.getReadPointer (ch), sizeof (float), blockSize, samples);
+            std::fprintf (triggers, "%d\n", (int) rig.proc->engine.display.triggerCount.load());
+        }
+    }
+    if (samples != nullptr)
+    {
+        std::fclose (samples);
+        std::fclose (triggers);
     }
     return h;
 }
@@ -182,6 +207,12 @@ int main (int argc, char** argv)
     {
         std::printf ("%016llx %016llx\n", (unsigned long long) outputDigest (Setting::defaultFullBand),
                      (unsigned long long) outputDigest (Setting::heaviest));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp (argv[1], "--dump") == 0)
+    {
+        outputDigest (Setting::defaultFullBand, argv[2]);
+        outputDigest (Setting::heaviest, argv[2]);
         return 0;
     }
     benchmark::Initialize (&argc, argv);

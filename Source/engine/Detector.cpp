@@ -23,8 +23,10 @@ void Detector::prepare (double newSampleRate)
     c.sustainLength = (int) std::max (8L, std::lround (125.0 * r));
     rmsWindow.assign ((size_t) c.rmsLength, 0.0f);
     sustainWindow.assign ((size_t) c.sustainLength, 0.0f);
-    s.rmsSum = s.sustainSum = 0.0;
-    s.rmsIndex = s.sustainIndex = s.rmsWraps = 0;
+    rmsTailSums.assign ((size_t) c.rmsLength + 1, 0.0);
+    sustainTailSums.assign ((size_t) c.sustainLength + 1, 0.0);
+    s.rmsSum = s.sustainSum = s.rmsLapSum = s.sustainLapSum = 0.0;
+    s.rmsIndex = s.sustainIndex = 0;
     s.armed = true;
     s.sustainActive = false;
     s.holdCounter = 0;
@@ -60,7 +62,7 @@ void Detector::processRun (const float* scMono, int n, bool* fire, bool* active)
 {
     State s = state;
     const Settings c = settings;
-    const Windows w { rmsWindow.data(), sustainWindow.data() };
+    const Windows w { rmsWindow.data(), rmsTailSums.data(), sustainWindow.data(), sustainTailSums.data() };
     // The mode is fixed for the block: one loop per mode.
     if (params.detMode == 1)
         for (int k = 0; k < n; ++k)

@@ -7,6 +7,7 @@
 #endif
 #include "Biquad.h"
 #include "BlockParams.h"
+#include "WindowSum.h"
 
 namespace vs
 {
@@ -37,11 +38,12 @@ struct Detector
         float envFiltered = 0.0f;
         float envShaped = 0.0f;
         float slowRef = 0.0f;
-        double rmsSum = 0.0;
-        double sustainSum = 0.0;
+        double rmsSum = 0.0;        // sum of the RMS window after the last sample
+        double sustainSum = 0.0;    // sum of the sustained window after the last sample
+        double rmsLapSum = 0.0;     // entries written in the RMS window's current lap
+        double sustainLapSum = 0.0;
         int rmsIndex = 0;
         int sustainIndex = 0;
-        int rmsWraps = 0;
         bool armed = true;
         bool sustainActive = false;
         int holdCounter = 0;
@@ -49,26 +51,29 @@ struct Detector
         float compareReference = 1.0f;
     };
 
-    // The two windows, reached through plain pointers so stores into them cannot force the
-    // state's fields back to memory.
+    // The two windows and their lap tail sums (see WindowSum.h), reached through plain pointers so
+    // stores into them cannot force the state's fields back to memory.
     struct Windows
     {
         float* rms;
+        double* rmsTails;
         float* sustain;
+        double* sustainTails;
     };
 
     DetectorParams params;
     double sampleRate = 48000.0;
     float lastHpfHz = -1.0f;
-    std::vector<float> rmsWindow;       // settings.rmsLength entries
-    std::vector<float> sustainWindow;   // settings.sustainLength entries
+    std::vector<float> rmsWindow;           // settings.rmsLength entries
+    std::vector<float> sustainWindow;       // settings.sustainLength entries
+    std::vector<double> rmsTailSums;        // settings.rmsLength + 1 entries
+    std::vector<double> sustainTailSums;    // settings.sustainLength + 1 entries
     Settings settings;
     State state;
 
     static constexpr float boostTransient = 1.778279f;   // +5 dB
     static constexpr float boostSustained = 2.818383f;   // +9 dB
     static constexpr float rearmRatio = 1.00115f;        // about +0.01 dB
-    static constexpr int resumEveryWraps = 64;
 
     // Sizes and clears the windows for a sample rate; message or host thread.
     void prepare (double newSampleRate);
@@ -79,7 +84,7 @@ struct Detector
     void processRun (const float* scMono, int n, bool* fire, bool* active) noexcept;
 
     static float nonFiniteToZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-    // Window entries stay finite so the running sums can always be subtracted again.
+    // Window entries stay finite, so their sums and the levels made from them do.
     static float capFinite (float v) noexcept { return v <= FLT_MAX ? v : FLT_MAX; }
 };
 
@@ -96,22 +101,11 @@ inline double squareRoot (double v) noexcept
 #endif
 }
 
-inline void resumRms (Detector::State& s, const Detector::Settings& c, const float* window) noexcept
-{
-    s.rmsWraps = 0;
-    double sum = 0.0;
-    for (int k = 0; k < c.rmsLength; ++k)
-        sum += (double) window[k];
-    s.rmsSum = sum;
-}
-
-inline bool sustainedStep (Detector::State& s, const Detector::Settings& c, float* window, float x, bool& active) noexcept
+inline bool sustainedStep (Detector::State& s, const Detector::Settings& c, const Detector::Windows& w, float x,
+                           bool& active) noexcept
 {
     const float v = Detector::capFinite (std::fabs (x * Detector::boostSustained));
-    s.sustainSum += (double) (v - window[s.sustainIndex]);
-    window[s.sustainIndex] = v;
-    if (++s.sustainIndex >= c.sustainLength)
-        s.sustainIndex = 0;
+    s.sustainSum = windowsum::push (w.sustain, w.sustainTails, c.sustainLength, s.sustainIndex, s.sustainLapSum, v);
 
     const float mean = (float) (s.sustainSum / c.sustainLength);
     active = mean > c.sustainThreshold;
@@ -120,7 +114,7 @@ inline bool sustainedStep (Detector::State& s, const Detector::Settings& c, floa
     return fire;
 }
 
-inline bool transientStep (Detector::State& s, const Detector::Settings& c, float* window, float x) noexcept
+inline bool transientStep (Detector::State& s, const Detector::Settings& c, const Detector::Windows& w, float x) noexcept
 {
     const double y = (double) (x * Detector::boostTransient);
     const double filtered = s.hpf.process (y);
@@ -140,14 +134,7 @@ inline bool transientStep (Detector::State& s, const Detector::Settings& c, floa
 
     const float p = m * s.envShaped;
     const float q = Detector::capFinite (p * p);
-    s.rmsSum += (double) (q - window[s.rmsIndex]);
-    window[s.rmsIndex] = q;
-    if (++s.rmsIndex >= c.rmsLength)
-    {
-        s.rmsIndex = 0;
-        if (++s.rmsWraps >= Detector::resumEveryWraps)
-            resumRms (s, c, window);
-    }
+    s.rmsSum = windowsum::push (w.rms, w.rmsTails, c.rmsLength, s.rmsIndex, s.rmsLapSum, q);
 
     const float rms = (float) squareRoot (std::max (s.rmsSum / c.rmsLengthReal, 0.0));
     s.slowRef = rms <= s.slowRef ? rms : s.slowRef + (rms - s.slowRef) * c.slowCoef;
@@ -184,10 +171,10 @@ inline bool step (Detector::State& s, const Detector::Settings& c, const Detecto
         --s.holdCounter;
 
     if (detMode == 1)
-        return sustainedStep (s, c, w.sustain, x, active);
+        return sustainedStep (s, c, w, x, active);
 
     active = false;
-    return transientStep (s, c, w.rms, x);
+    return transientStep (s, c, w, x);
 }
 } // namespace detector
 } // namespace vs

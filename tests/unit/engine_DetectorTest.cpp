@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "engine/Detector.h"
+#include "support/KeyMaterial.h"
 #include "support/OneSample.h"
+#include "support/ReferenceDetector.h"
 
 namespace
 {
@@ -146,22 +148,52 @@ TEST (EngineDetector, TransientModeClearsTheSustainedStateSoSwitchingFiresOnce)
     EXPECT_FALSE (d.state.sustainActive);
 }
 
-TEST (EngineDetector, RmsSumIsRecomputedEvery64Wraps)
+// Loud hits, hot keys and huge samples must leave no trace in the window sums once they have left
+// the windows: the detector's sums stay those of an exact sum of the windows' entries, and it fires
+// where a detector with exact sums fires, wherever its windows' laps fall (the leading silence).
+TEST (EngineDetector, WindowSumsAndTriggersMatchExactSums)
 {
-    auto d = preparedDetector();
-    for (int i = 0; i < 2048 * 64 - 1; ++i)
-    {
-        bool a;
-        vstest::detectOne (d, burstAt (i % 4000, 0), a);
-    }
-    d.state.rmsSum += 1000.0;  // a drifted running sum
-    bool a;
-    vstest::detectOne (d, 0.0f, a);
-    double exact = 0.0;
-    for (float v : d.rmsWindow)
-        exact += v;
-    EXPECT_EQ (d.state.rmsWraps, 0);
-    EXPECT_DOUBLE_EQ (d.state.rmsSum, exact);
+    using Key = vstest::KeyMaterial;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto kind : { Key::longKicks, Key::kicksAndNoise, Key::hotKicks, Key::hugeInKickTail, Key::hugeInBurst })
+            for (const int phase : { 0, 1, 2 })
+            {
+                const Key key { kind, rate };
+                auto p = vs::defaultBlockParams().detector;
+                p.detMode = key.sustained() ? 1 : 0;
+                auto d = preparedDetector (rate, p);
+                vstest::ReferenceDetector exact (d);
+                const int64_t leading = (int64_t) phase * 64 * d.settings.rmsLength / 3;
+                const int64_t length = leading + (int64_t) std::lround (3.5 * rate);
+
+                std::vector<int64_t> fired, expected;
+                double worstError = 0.0;
+                constexpr int block = 256;
+                float sc[block];
+                bool fire[block], active[block];
+                for (int64_t start = 0; start < length; start += block)
+                {
+                    const int n = (int) std::min<int64_t> (block, length - start);
+                    for (int k = 0; k < n; ++k)
+                        sc[k] = key (start + k - leading);
+                    d.updateBlock (p);
+                    d.processRun (sc, n, fire, active);
+                    for (int k = 0; k < n; ++k)
+                    {
+                        if (fire[k])
+                            fired.push_back (start + k);
+                        if (exact.step (sc[k]))
+                            expected.push_back (start + k);
+                    }
+                    const double want = key.sustained() ? exact.sustainSum.value() : exact.rmsSum.value();
+                    const double kept = key.sustained() ? d.state.sustainSum : d.state.rmsSum;
+                    worstError = std::max (worstError, want > 0.0 ? std::fabs (kept - want) / want : std::fabs (kept));
+                }
+                const auto what = ::testing::Message() << Key::name (kind) << " at " << rate << " Hz, phase " << phase;
+                EXPECT_GE (expected.size(), 6u) << what;
+                EXPECT_EQ (fired, expected) << what;
+                EXPECT_LT (worstError, 1e-12) << what;
+            }
 }
 
 TEST (EngineDetector, HugeAndNonFiniteValuesNeverPoisonTheState)

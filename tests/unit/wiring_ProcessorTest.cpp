@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "support/KeyMaterial.h"
 #include "support/OneSample.h"
 #include "support/ProcessorDriver.h"
 
@@ -389,4 +390,31 @@ TEST (WiringCurves, AnUploadedCurveIsPlayedFromTheNextBlock)
     d.run (256, vstest::dcOne, vstest::silence);
     EXPECT_EQ (d.outL.front(), 0.0f);  // the parked phase now reads the new curve's end
     EXPECT_EQ (d.outL.back(), 0.0f);
+}
+
+// Where the detector's windows wrap depends on how long the processor has run; what it hears must
+// not. The same key and main signal behind two leading silences give the same output, shifted.
+TEST (WiringDetector, LeadingSilenceOnlyDelaysTheOutput)
+{
+    std::vector<float> outputs[2][2];
+    const int64_t leadings[2] { 10000, 10000 + 65536 + 777 };
+    const int64_t length = 48000 * 6;
+    for (int run = 0; run < 2; ++run)
+    {
+        ProcessorDriver d (48000.0, 256);
+        const int64_t leading = leadings[run];
+        const vstest::KeyMaterial key { vstest::KeyMaterial::longKicks, 48000.0 };
+        d.runBlocks ((int) (leading + length), [leading] (int64_t i, int ch) { return i < leading ? 0.0f : twoTone (i - leading, ch); },
+                     [&key, leading] (int64_t i, int) { return key (i - leading); });
+        outputs[run][0].assign (d.outL.begin() + leading, d.outL.end());
+        outputs[run][1].assign (d.outR.begin() + leading, d.outR.end());
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& a = outputs[0][ch];
+        const auto& b = outputs[1][ch];
+        ASSERT_EQ (a.size(), b.size());
+        const auto differ = std::mismatch (a.begin(), a.end(), b.begin());
+        EXPECT_EQ (differ.first, a.end()) << "channel " << ch << " differs from sample " << (differ.first - a.begin());
+    }
 }
