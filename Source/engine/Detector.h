@@ -41,7 +41,7 @@ struct Detector
         double rmsSum = 0.0;        // sum of the RMS window after the last sample
         double sustainSum = 0.0;    // sum of the sustained window after the last sample
         double rmsLapSum = 0.0;     // entries written in the RMS window's current lap
-        double sustainLapSum = 0.0;
+        double sustainLapSum = 0.0; // the same for the sustained window
         int rmsIndex = 0;
         int sustainIndex = 0;
         bool armed = true;
