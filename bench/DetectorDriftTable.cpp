@@ -53,7 +53,12 @@ Run runKey (vstest::KeyMaterial key, int64_t leading, double seconds)
     return run;
 }
 
-int rmsLength (double rate) { return (int) std::max (16L, std::lround (2048.0 * rate / 48000.0)); }
+int rmsLength (double rate)
+{
+    vs::Detector detector;
+    detector.prepare (rate);
+    return detector.settings.rmsLength;
+}
 
 void phaseTable()
 {

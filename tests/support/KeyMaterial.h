@@ -14,8 +14,7 @@ struct KeyMaterial
         kicksAndNoise,      // the same kicks with noise bursts (a snare) on the off-beats
         hotKicks,           // the long kicks at +18 dBFS
         hugeInKickTail,     // the long kicks with one sample of 8.5e34 in the tail of the third
-        sustainedBursts,    // 110 Hz bursts of 0.2 s (for Sustained mode)
-        hugeInBurst,        // the bursts with one sample of 8.5e34 inside the third
+        hugeInBurst,        // 110 Hz bursts of 0.2 s (for Sustained mode), one sample of 8.5e34 inside the third
     };
 
     Kind kind = longKicks;
@@ -32,13 +31,12 @@ struct KeyMaterial
             case kicksAndNoise: return "kicks and noise";
             case hotKicks: return "kicks at +18 dBFS";
             case hugeInKickTail: return "huge sample in a kick's tail";
-            case sustainedBursts: return "bursts";
             case hugeInBurst: return "huge sample in a burst";
         }
         return "";
     }
 
-    bool sustained() const { return kind == sustainedBursts || kind == hugeInBurst; }
+    bool sustained() const { return kind == hugeInBurst; }
 
     // The sample at which the huge value is written, or -1.
     int64_t hugeSample() const
